@@ -1,0 +1,14 @@
+// Copy and print: the dialog on the status row and the byte copy from the document file.
+#pragma once
+
+#include <string_view>
+
+#include "startup/program.h"
+
+namespace kivo {
+
+void CopyDialog(Program& p, std::string_view modeWord);
+void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
+               std::string_view openMode);
+
+}  // namespace kivo

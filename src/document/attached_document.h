@@ -1,0 +1,14 @@
+// The attached document: the document block in the executable tail.
+#pragma once
+
+#include <string_view>
+
+#include "startup/program.h"
+
+namespace kivo {
+
+// Takes title and date from their slots, opens the program's own executable as file 1,
+// loads the document block into the view state and LineTable, and runs the document view.
+void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_view dateSlot);
+
+}  // namespace kivo

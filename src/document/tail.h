@@ -1,0 +1,39 @@
+// The executable tail: where the load image ends (MZ header or ELF content) and the chain of
+// tail blocks behind it. Shared by the viewer and configqz.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kivo {
+
+// Reads up to count bytes at a 0-based offset; returns how many arrived.
+using ByteReader = std::function<int64_t(int64_t offset, char* buffer, int64_t count)>;
+
+enum class ImageKind { Mz, Elf, Unknown };
+
+struct ImageInfo {
+  ImageKind kind = ImageKind::Unknown;
+  int64_t imageLength = 0;  // offset of the first tail byte
+};
+
+// MZ: (pageCount - 1) x 512 + lastPageBytes, or pageCount x 512 when lastPageBytes is 0.
+int32_t MzImageLength(uint16_t lastPageBytes, uint16_t pageCount);
+
+// The load image's length by the file's own header. An ELF image ends at the furthest of its
+// section headers, program headers and section contents. nullopt when the header cannot be
+// read (too short) or names no known layout.
+std::optional<ImageInfo> FindImageLength(const ByteReader& read);
+
+// Offset of tail block k (from 1), reading each skipped block's 4-byte length. nullopt when
+// a length cannot be read in full.
+std::optional<int64_t> WalkToBlock(const ByteReader& read, int64_t imageLength, int k);
+
+int32_t ReadInt32LE(const char* p);
+int16_t ReadInt16LE(const char* p);
+void AppendInt32LE(std::string& out, int32_t v);
+void AppendInt16LE(std::string& out, int16_t v);
+
+}  // namespace kivo

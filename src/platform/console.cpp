@@ -1,0 +1,182 @@
+// Console and video services. The cursor may stand one place past column 80 after text that
+// filled a row; the next character (not the end of the text) moves it to the next row, so
+// text that stops exactly at column 80 never scrolls.
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kivo {
+
+int16_t AttributeOf(int16_t fg, int16_t bg) {
+  return static_cast<int16_t>((bg & 15) * 16 + (fg & 15) + ((fg & 16) ? 128 : 0));
+}
+
+namespace {
+
+uint8_t CurrentAttribute(const VideoMemory& v) {
+  return static_cast<uint8_t>(AttributeOf(v.fg, v.bg));
+}
+
+void Put(VideoMemory& v, int row, int column, Cell c) {
+  if (row < 1 || row > v.rows || column < 1 || column > kColumns) return;
+  v.At(row, column) = c;
+  ++v.writes;
+}
+
+void ScrollUp(VideoMemory& v) {
+  for (int row = 1; row < v.rows; ++row)
+    std::copy(v.cells[row], v.cells[row] + kColumns, v.cells[row - 1]);
+  Cell blank{' ', CurrentAttribute(v)};
+  std::fill(v.cells[v.rows - 1], v.cells[v.rows - 1] + kColumns, blank);
+  ++v.writes;
+}
+
+void NextRow(VideoMemory& v) {
+  v.cursorColumn = 1;
+  if (v.cursorRow >= v.rows) {
+    v.cursorRow = v.rows;
+    ScrollUp(v);
+  } else {
+    ++v.cursorRow;
+  }
+}
+
+}  // namespace
+
+void ClearScreen(Machine& m) {
+  VideoMemory& v = m.video;
+  Cell blank{' ', CurrentAttribute(v)};
+  for (int row = 1; row <= v.rows; ++row)
+    std::fill(v.cells[row - 1], v.cells[row - 1] + kColumns, blank);
+  ++v.writes;
+  v.cursorRow = 1;
+  v.cursorColumn = 1;
+}
+
+void SetColors(Machine& m, int16_t fg, int16_t bg) {
+  m.video.fg = fg;
+  m.video.bg = bg;
+}
+
+void MoveCursor(Machine& m, int row, int column) {
+  m.video.cursorRow = std::clamp(row, 1, m.video.rows);
+  m.video.cursorColumn = std::clamp(column, 1, kColumns);
+}
+
+void PrintText(Machine& m, std::string_view text, bool endLine) {
+  VideoMemory& v = m.video;
+  uint8_t attr = CurrentAttribute(v);
+  for (char ch : text) {
+    if (v.cursorColumn > kColumns) NextRow(v);
+    Put(v, v.cursorRow, v.cursorColumn, Cell{static_cast<uint8_t>(ch), attr});
+    ++v.cursorColumn;
+  }
+  if (endLine) NextRow(v);
+  m.display.ConsoleOutput(text, endLine);
+}
+
+std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatValue> values) {
+  std::string out;
+  const FormatValue* value = values.begin();
+  size_t i = 0;
+  while (i < tmpl.size()) {
+    char c = tmpl[i];
+    size_t width = 0;
+    bool stringField = false;
+    if (c == '\\') {
+      size_t j = i + 1;
+      while (j < tmpl.size() && tmpl[j] == ' ') ++j;
+      if (j < tmpl.size() && tmpl[j] == '\\') {
+        stringField = true;
+        width = j - i + 1;
+      }
+    } else if (c == '#') {
+      size_t j = i;
+      while (j < tmpl.size() && tmpl[j] == '#') ++j;
+      width = j - i;
+    }
+    if (width == 0) {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (value == values.end()) break;  // a field with no value left ends the printing
+    if (stringField) {
+      std::string s(value->isNumber ? std::string_view() : value->text);
+      s.resize(width, ' ');
+      out += s;
+    } else {
+      char digits[16];
+      int32_t n = value->isNumber ? value->number : 0;
+      int len = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(n));
+      if (static_cast<size_t>(len) > width) {
+        out += '%';
+        out += digits;
+      } else {
+        out.append(width - static_cast<size_t>(len), ' ');
+        out += digits;
+      }
+    }
+    ++value;
+    i += width;
+  }
+  return out;
+}
+
+void PrintFormatted(Machine& m, std::string_view tmpl, std::initializer_list<FormatValue> values,
+                    bool endLine) {
+  PrintText(m, FormatTemplate(tmpl, values), endLine);
+}
+
+void SetScreenRows(Machine& m, int rows) {
+  if (rows == m.video.rows) return;
+  if ((rows != 25 && rows != 43 && rows != 50) || !m.display.SetScreenRows(rows))
+    m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, 0x0610);
+  m.video.rows = rows;
+  ClearScreen(m);
+}
+
+int ReadCell(Machine& m, int row, int column, int which) {
+  if (row < 1 || row > m.video.rows || column < 1 || column > kColumns) return 0;
+  const Cell& c = m.video.At(row, column);
+  return which == 0 ? c.ch : c.attr;
+}
+
+void Beep(Machine& m) { m.display.Beep(); }
+
+void ClearToLineEnd(Machine& m) {
+  VideoMemory& v = m.video;
+  int column = std::min(v.cursorColumn, kColumns);
+  uint8_t attr = v.At(v.cursorRow, column).attr;
+  for (int c = column; c <= kColumns; ++c) Put(v, v.cursorRow, c, Cell{' ', attr});
+}
+
+bool EgaPresent(Machine& m) { return m.display.EgaPresent(); }
+bool VgaPresent(Machine& m) { return m.display.VgaPresent(); }
+
+void FillAttributes(Machine& m, int top, int left, int bottom, int right, int16_t attribute,
+                    int /*page*/, int /*noWait*/) {
+  VideoMemory& v = m.video;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      if (row < 1 || row > v.rows || column < 1 || column > kColumns) continue;
+      v.At(row, column).attr = static_cast<uint8_t>(attribute);
+      ++v.writes;
+    }
+}
+
+void WriteCells(Machine& m, std::string_view text, int row, int column, int16_t attribute,
+                int /*page*/, int /*noWait*/) {
+  VideoMemory& v = m.video;
+  for (char ch : text) {
+    if (column > kColumns) {
+      column = 1;
+      ++row;
+    }
+    Put(v, row, column, Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(attribute)});
+    ++column;
+  }
+}
+
+}  // namespace kivo

@@ -1,0 +1,120 @@
+// The run's shared state in one record: every operation of the program takes the Program
+// (or the parts it needs) by reference. A test builds a fresh Program on a scripted machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace kivo {
+
+constexpr int16_t kMaxLines = 16000;
+
+// The viewer's state. Widths are those of the original program: 16-bit counts, lines and
+// columns, 32-bit file positions and longestLine.
+struct ViewState {
+  int16_t pageLines = 20;  // screen rows minus 5: 20, 38 or 45
+  int16_t topLine = 1;
+  int16_t leftColumn = 1;
+  int16_t lineCount = 0;
+  int32_t longestLine = 0;
+  int16_t markFirst = 0;  // 0 and 0: nothing marked
+  int16_t markLast = 0;
+  int16_t foundLine = 0;
+  int16_t foundColumn = 0;
+  int32_t foundPosition = 0;
+  int16_t rulerOn = 0;
+  int16_t rulerColumn = 0;
+  int32_t documentBase = 0;
+  int16_t documentCount = 0;
+  int16_t documentIndex = 0;
+  int16_t startLine = 1;
+  int16_t mousePresent = 0;
+};
+
+// Entry i (1 to lineCount) is the file position of the carriage return that ends line i;
+// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2.
+struct LineTable {
+  std::array<int32_t, kMaxLines + 1> entries{};
+  int32_t& operator()(int i) { return entries[static_cast<size_t>(i)]; }
+  int32_t operator()(int i) const { return entries[static_cast<size_t>(i)]; }
+};
+
+// The slice of the document file that the screen is drawn from.
+struct ReadWindow {
+  int32_t windowFirst = 0;  // file position of the first byte held; 0 when empty
+  int32_t windowLast = 0;   // windowFirst + requested size - 1; 0 when empty
+  std::string windowBytes;
+};
+
+struct ColorPair {
+  int16_t fg = 0;
+  int16_t bg = 0;
+};
+
+struct ColorScheme {
+  ColorPair textColors{15, 0};
+  ColorPair barColors{15, 1};
+  ColorPair markColors{15, 7};
+  ColorPair foundColors{14, 3};
+  int16_t textAttr = 15;
+  int16_t barAttr = 31;
+  int16_t markAttr = 127;
+  int16_t foundAttr = 62;
+};
+
+struct PrinterSettings {
+  std::string port = "LPT1:";
+  std::string INITT;
+  std::string INITW;
+  std::string AFTERF = "\x0c";
+  std::string AFTERP = "\x0c";
+};
+
+// The four configuration slots as stored, markers included (see startup/slots.h).
+struct StoredSlots {
+  std::string name;
+  std::string title;
+  std::string date;
+  std::string defaults;
+};
+
+struct Program {
+  explicit Program(Machine& machine) : machine(machine) {}
+
+  Machine& machine;
+  ViewState view;
+  LineTable lineTable;
+  ReadWindow window;
+  ColorScheme colors;
+  PrinterSettings printer;
+  StoredSlots slots;
+
+  // Fixed screen texts, built at start-up.
+  std::string messageTemplate;
+  std::string topBar;
+  std::string statusTemplate;
+  std::string rulerTemplate;
+  std::string rulerLine;
+
+  // Slot values.
+  std::string programName;
+  std::string documentTitle;
+  std::string documentDate;
+
+  // Options (command line and defaults slot).
+  bool monoRequested = false;
+  bool skipSettingsFile = false;
+  std::string listFileName;
+  std::string fileSpec;
+
+  std::string searchText;  // upper-cased; empty before the first search
+  std::string logoString;  // empty unless a logo was loaded
+
+  int documentFile = 0;  // handle of file 1, the executable holding the document
+  std::string keyText;   // the raw string of the key the command loop dispatches
+};
+
+}  // namespace kivo

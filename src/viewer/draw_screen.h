@@ -1,0 +1,10 @@
+// Screen composition: the whole viewer screen from the view state.
+#pragma once
+
+#include "startup/program.h"
+
+namespace kivo {
+
+void DrawScreen(Program& p);
+
+}  // namespace kivo

@@ -1,0 +1,10 @@
+// The help screen (F1).
+#pragma once
+
+#include "startup/program.h"
+
+namespace kivo {
+
+void ShowHelp(Program& p);
+
+}  // namespace kivo

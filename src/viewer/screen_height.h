@@ -1,0 +1,10 @@
+// Alt-E: 25 rows or the tallest height the adapter offers.
+#pragma once
+
+#include "startup/program.h"
+
+namespace kivo {
+
+void SwitchScreenHeight(Program& p);
+
+}  // namespace kivo
