@@ -1,0 +1,157 @@
+// A program under test in a pseudo-terminal, its output read through libvterm into a screen
+// that the tests inspect. The master side stays open until the Terminal is destroyed, so the
+// terminal modes the program left behind can still be read after it has ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace kivo::e2e {
+
+// Where the test programs and the viewer are built.
+std::string ProgramPath(std::string_view name);  // a program of tests/e2e/programs
+std::string ViewerPath();                        // the viewer with its guide attached
+
+struct LaunchOptions {
+  int rows = 24;
+  int cols = 80;
+  // Added to (or replacing) the defaults TERM=xterm-256color, LANG=C.UTF-8, PATH and HOME.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string workingDirectory;  // empty: the test's own
+};
+
+// A colour as the terminal holds it: a palette index, or kDefault when no colour was set.
+constexpr int kDefaultColor = -1;
+constexpr int kRgbColor = -2;
+
+struct ScreenCell {
+  char32_t ch = U' ';
+  int fg = kDefaultColor;
+  int bg = kDefaultColor;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+struct ExitStatus {
+  bool exited = false;  // true: ended with code; false: killed by signal
+  int code = 0;
+  int signal = 0;
+  std::string Describe() const;
+};
+
+// What a terminal looks like after a program has left it.
+struct TerminalModes {
+  bool canonical = false;  // ICANON
+  bool echo = false;       // ECHO
+  bool cursorVisible = false;
+  int mouseMode = 0;  // 0: no mouse reporting
+  bool altScreen = false;
+  bool Clean() const { return canonical && echo && cursorVisible && mouseMode == 0 && !altScreen; }
+  std::string Describe() const;
+};
+
+class Terminal {
+ public:
+  // Starts argv[0] (a path) with the arguments that follow, on a pty of the given size.
+  explicit Terminal(std::vector<std::string> argv, LaunchOptions options = {});
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Reads output until the predicate holds on the screen; false after the timeout.
+  bool WaitUntil(const std::function<bool()>& predicate, double timeoutSeconds = 10);
+  // Text within one row of the screen.
+  bool WaitForText(std::string_view text, double timeoutSeconds = 10);
+  bool HasText(std::string_view text) const;
+  // Takes in whatever output is already waiting, without blocking.
+  void Pump();
+
+  // Rows and columns count from 1, as on the PC screen.
+  std::string RowText(int row) const;  // UTF-8, the full width, blanks included
+  std::string ScreenText() const;      // every row, each ended by '\n'
+  ScreenCell CellAt(int row, int col) const;
+  std::pair<int, int> CursorPos() const;  // row, column
+  bool CursorVisible() const { return cursorVisible_; }
+  int MouseMode() const { return mouseMode_; }
+  bool AltScreen() const { return altScreen_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  void Send(std::string_view bytes);
+  // Sets the pty's window size (the program gets SIGWINCH) and the screen's.
+  void Resize(int rows, int cols);
+  void Signal(int sig);
+  pid_t pid() const { return pid_; }
+  bool Running();
+
+  // Waits for the program to end and reads the rest of its output; nullopt after the timeout.
+  std::optional<ExitStatus> WaitExit(double timeoutSeconds = 10);
+  // Every byte the program wrote to the terminal.
+  const std::string& Output() const { return output_; }
+  // The pty's line discipline and the screen's modes; meaningful once the program ended.
+  TerminalModes Modes() const;
+
+ private:
+  // Reads what is available within the wait; false when the program's side is closed.
+  bool ReadOnce(int waitMillis);
+  void Feed(const char* bytes, size_t count);
+  friend struct TerminalCallbacks;
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  bool closed_ = false;  // the program's side of the pty is gone
+  int rows_;
+  int cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  bool cursorVisible_ = true;
+  int mouseMode_ = 0;
+  bool altScreen_ = false;
+  std::string output_;
+};
+
+// xterm input sequences, as a terminal sends them for real keys and mouse actions.
+namespace keys {
+inline constexpr std::string_view kUp = "\x1b[A";
+inline constexpr std::string_view kDown = "\x1b[B";
+inline constexpr std::string_view kRight = "\x1b[C";
+inline constexpr std::string_view kLeft = "\x1b[D";
+inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kEnd = "\x1b[F";
+inline constexpr std::string_view kPgUp = "\x1b[5~";
+inline constexpr std::string_view kPgDn = "\x1b[6~";
+inline constexpr std::string_view kInsert = "\x1b[2~";
+inline constexpr std::string_view kDelete = "\x1b[3~";
+inline constexpr std::string_view kF1 = "\x1bOP";
+inline constexpr std::string_view kF2 = "\x1bOQ";
+inline constexpr std::string_view kF3 = "\x1bOR";
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kEsc = "\x1b";
+inline constexpr std::string_view kTab = "\t";
+inline constexpr std::string_view kShiftTab = "\x1b[Z";
+inline constexpr std::string_view kCtrlLeft = "\x1b[1;5D";
+inline constexpr std::string_view kCtrlRight = "\x1b[1;5C";
+inline constexpr std::string_view kCtrlPgUp = "\x1b[5;5~";
+inline constexpr std::string_view kCtrlPgDn = "\x1b[6;5~";
+// Alt with a character: ESC followed by the character.
+std::string Alt(char c);
+// SGR mouse reports (DECSET 1006), rows and columns from 1; button 0 left, 2 right.
+std::string MousePress(int button, int row, int col);
+std::string MouseRelease(int button, int row, int col);
+std::string MouseMove(int row, int col);
+}  // namespace keys
+
+}  // namespace kivo::e2e

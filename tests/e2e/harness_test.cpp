@@ -1,0 +1,117 @@
+// The pty harness itself, driven by /bin/sh: what a program writes lands on the screen with
+// its colours and modes, keys reach it, resizes signal it, and its ending is reported.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace kivo::e2e {
+namespace {
+
+Terminal Shell(const std::string& script, LaunchOptions options = {}) {
+  return Terminal({"/bin/sh", "-c", script}, std::move(options));
+}
+
+TEST(HarnessScreen, TextLandsAtTheCursorPositionWithItsColours) {
+  // Row 3, column 5: red on blue, bold; then a bright (index 12) and a 256-colour cell.
+  Terminal t = Shell(
+      "printf '\\033[3;5H\\033[1;31;44mAB\\033[0m\\033[94mC\\033[38;5;200mD\\033[0m"
+      "\\033[10;1H\\342\\224\\200x'; sleep 30");
+  ASSERT_TRUE(t.WaitForText("\u2500x")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(3).substr(0, 8), "    ABCD");
+  EXPECT_EQ(t.RowText(3).size(), 80u);
+  ScreenCell a = t.CellAt(3, 5);
+  EXPECT_EQ(a.ch, U'A');
+  EXPECT_EQ(a.fg, 1);
+  EXPECT_EQ(a.bg, 4);
+  EXPECT_TRUE(a.bold);
+  EXPECT_EQ(t.CellAt(3, 7).fg, 12);
+  EXPECT_EQ(t.CellAt(3, 7).bg, kDefaultColor);
+  EXPECT_EQ(t.CellAt(3, 8).fg, 200);
+  EXPECT_EQ(t.CellAt(3, 4).ch, U' ');
+  EXPECT_EQ(t.CellAt(10, 1).ch, U'\u2500');
+  EXPECT_EQ(t.CursorPos(), std::make_pair(10, 3));
+}
+
+TEST(HarnessScreen, TracksCursorVisibilityMouseModeAndAlternateScreen) {
+  Terminal t = Shell(
+      "printf '\\033[?25l\\033[?1003h\\033[?1049hon'; read x; "
+      // Leaving the alternate screen restores the cursor saved on entry,
+      // so the cursor is shown after it.
+      "printf '\\033[?1049l\\033[?1003l\\033[?25hoff'; read y");
+  ASSERT_TRUE(t.WaitForText("on"));
+  EXPECT_FALSE(t.CursorVisible());
+  EXPECT_EQ(t.MouseMode(), 3);
+  EXPECT_TRUE(t.AltScreen());
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitForText("off"));
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_EQ(t.MouseMode(), 0);
+  EXPECT_FALSE(t.AltScreen());
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
+}
+
+TEST(HarnessInput, KeysReachTheProgramAndResizeSignalsIt) {
+  Terminal t = Shell(
+      "trap 'printf \"size %s\\n\" \"$(stty size)\"' WINCH; stty raw -echo; "
+      "printf 'ready\\n'; k=$(dd bs=3 count=1 2>/dev/null | od -An -tx1 | tr -d ' \\n'); "
+      "stty sane; printf 'got %s\\n' \"$k\"; while :; do sleep 0.05; done");
+  ASSERT_TRUE(t.WaitForText("ready"));
+  t.Send(keys::kUp);
+  ASSERT_TRUE(t.WaitForText("got 1b5b41")) << t.ScreenText();
+  t.Resize(30, 100);
+  ASSERT_TRUE(t.WaitForText("size 30 100")) << t.ScreenText();
+  EXPECT_EQ(t.rows(), 30);
+  EXPECT_EQ(t.RowText(30).size(), 100u);
+}
+
+TEST(HarnessEnding, ReportsExitCodeAndKeepsTheOutputWrittenLast) {
+  Terminal t = Shell("printf 'last words'; exit 3");
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 3);
+  EXPECT_TRUE(t.HasText("last words")) << t.ScreenText();
+  EXPECT_EQ(t.Output(), "last words");
+  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
+}
+
+TEST(HarnessEnding, ReportsDeathBySignal) {
+  Terminal t = Shell("printf 'up\\n'; exec sleep 30");
+  ASSERT_TRUE(t.WaitForText("up"));
+  ASSERT_TRUE(t.Running());
+  t.Signal(SIGTERM);
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status);
+  EXPECT_FALSE(status->exited);
+  EXPECT_EQ(status->signal, SIGTERM);
+}
+
+TEST(HarnessEnding, SeesATerminalLeftInRawMode) {
+  Terminal t = Shell("stty raw -echo; printf '\\033[?25l'");
+  ASSERT_TRUE(t.WaitExit());
+  TerminalModes m = t.Modes();
+  EXPECT_FALSE(m.canonical);
+  EXPECT_FALSE(m.echo);
+  EXPECT_FALSE(m.cursorVisible);
+  EXPECT_FALSE(m.Clean());
+}
+
+TEST(HarnessEnding, WaitExitGivesUpOnAProgramThatKeepsRunning) {
+  Terminal t = Shell("exec sleep 30");
+  EXPECT_FALSE(t.WaitExit(0.3));
+  EXPECT_TRUE(t.Running());
+}
+
+TEST(HarnessLaunch, PassesEnvironmentAndWorkingDirectory) {
+  LaunchOptions options;
+  options.env = {{"KIVO_X", "42"}, {"LANG", "C"}};
+  options.workingDirectory = "/tmp";
+  Terminal t = Shell("printf '%s|%s|%s|%s\\n' \"$TERM\" \"$LANG\" \"$KIVO_X\" \"$(pwd)\"", options);
+  ASSERT_TRUE(t.WaitExit());
+  EXPECT_TRUE(t.HasText("xterm-256color|C|42|/tmp")) << t.ScreenText();
+}
+
+}  // namespace
+}  // namespace kivo::e2e
