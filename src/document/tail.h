@@ -22,13 +22,14 @@ struct ImageInfo {
 // MZ: (pageCount - 1) x 512 + lastPageBytes, or pageCount x 512 when lastPageBytes is 0.
 int32_t MzImageLength(uint16_t lastPageBytes, uint16_t pageCount);
 
-// The load image's length by the file's own header. An ELF image ends at the furthest of its
-// section headers, program headers and section contents. nullopt when the header cannot be
-// read (too short) or names no known layout.
+// The load image's length by the file's own header. An MZ file ("MZ" or "ZM") uses the page
+// rule; a little-endian ELF32 or ELF64 image ends at the furthest of its file header, section
+// headers, program headers, section contents (SHT_NOBITS has none) and segment file bytes.
+// nullopt when the header cannot be read (too short) or names no known layout.
 std::optional<ImageInfo> FindImageLength(const ByteReader& read);
 
 // Offset of tail block k (from 1), reading each skipped block's 4-byte length. nullopt when
-// a length cannot be read in full.
+// a length cannot be read in full or is below 4 (a length counts its own four bytes).
 std::optional<int64_t> WalkToBlock(const ByteReader& read, int64_t imageLength, int k);
 
 int32_t ReadInt32LE(const char* p);
