@@ -27,14 +27,14 @@ struct FormatValue {
   FormatValue(const std::string& s) : isNumber(false), text(s) {}
   FormatValue(int32_t n) : isNumber(true), number(n) {}
   FormatValue(int16_t n) : isNumber(true), number(n) {}
-  FormatValue(int n) : isNumber(true), number(n) {}
   bool isNumber;
   std::string_view text;
   int32_t number = 0;
 };
 
 // The text a template gives for the values, as PrintFormatted prints it.
-std::string FormatTemplate(std::string_view fieldTemplate, std::initializer_list<FormatValue> values);
+std::string FormatTemplate(std::string_view fieldTemplate,
+                           std::initializer_list<FormatValue> values);
 void PrintFormatted(Machine& m, std::string_view fieldTemplate,
                     std::initializer_list<FormatValue> values, bool endLine);
 
@@ -52,7 +52,7 @@ void FillAttributes(Machine& m, int top, int left, int bottom, int right, int16_
                     int page, int noWait);
 // Writes the characters with one attribute; text past column 80 goes on at the next row.
 // The cursor and the current colours are not used.
-void WriteCells(Machine& m, std::string_view text, int row, int column, int16_t attribute,
-                int page, int noWait);
+void WriteCells(Machine& m, std::string_view text, int row, int column, int16_t attribute, int page,
+                int noWait);
 
 }  // namespace kivo

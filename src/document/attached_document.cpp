@@ -1,0 +1,66 @@
+// Loading the document block: header fields into the view state, the line-end table into
+// LineTable with documentBase added, the executable left open as file 1 for the view.
+#include "document/attached_document.h"
+
+#include <string>
+
+#include "document/tail.h"
+#include "document/tail_reader.h"
+#include "platform/console.h"
+#include "startup/slots.h"
+#include "viewer/view_document.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kDocumentBlock = 2;
+
+// Positions are 32-bit in the file's layout; a malformed block must not overflow them.
+int32_t Add32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view dateSlot) {
+  Machine& m = p.machine;
+  p.documentTitle = TitleFromSlot(titleSlot);
+  p.documentDate = DateFromSlot(dateSlot);
+  p.view.documentCount = 1;
+  p.view.documentIndex = 1;
+
+  std::string path = m.dos.GetProgramPath();
+  p.documentFile = m.dos.Open(path, FileMode::Binary);
+  int64_t blockStart = TailBlockOffset(m, p.documentFile, kDocumentBlock);
+  std::string header = ReadExact(m, p.documentFile, blockStart, 10);
+  int16_t lineCount = ReadInt16LE(header.data() + 4);
+  if (lineCount < 1 || lineCount > kMaxLines) {
+    PrintText(m,
+              "The attached document holds " + std::to_string(lineCount) +
+                  " lines; a document must hold 1 to 16000 lines.",
+              true);
+    m.dos.SetExitCode(1);
+    return false;
+  }
+  p.view.lineCount = lineCount;
+  p.view.longestLine = ReadInt32LE(header.data() + 6);
+  p.view.documentBase = Add32(static_cast<int32_t>(blockStart), 10 + 4 * lineCount + 4);
+
+  // The whole table in one read.
+  int32_t tableBytes = 4 * (lineCount + 1);
+  std::string table = ReadExact(m, p.documentFile, blockStart + 10, tableBytes);
+  for (int i = 0; i <= lineCount; ++i)
+    p.lineTable(i) = Add32(ReadInt32LE(table.data() + 4 * i), p.view.documentBase);
+  return true;
+}
+
+void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_view dateSlot) {
+  if (!LoadDocumentBlock(p, titleSlot, dateSlot)) {
+    p.machine.dos.CloseAll();
+    p.machine.runtime.EndProgram();
+  }
+  ViewDocument(p, p.view.startLine);
+}
+
+}  // namespace kivo

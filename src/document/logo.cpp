@@ -1,0 +1,60 @@
+// The logo block: up to five replacement glyphs loaded into the display's character set and
+// the logo string made of their codes. Only on a VGA-class display under DOS 3 or later.
+#include "document/logo.h"
+
+#include <cstdint>
+#include <string>
+
+#include "document/tail_reader.h"
+#include "platform/console.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kMaxGlyphs = 5;
+constexpr int kGlyphRecord = 17;  // character code and 16 rows of 8 pixels
+
+struct Glyph {
+  uint8_t code;
+  uint8_t bitmap[16];
+};
+
+}  // namespace
+
+void LoadLogo(Program& p, std::string_view logoFileName, int16_t logoBlockNumber,
+              std::string& logoString) {
+  Machine& m = p.machine;
+  if (!VgaPresent(m)) return;
+  int16_t major = 0, minor = 0;
+  m.dos.GetDosVersion(major, minor);
+  if (major < 3) return;
+
+  std::string path = m.dos.GetProgramPath();
+  bool development =
+      path.find("\\QB.EXE") != std::string::npos || path.find("\\VBDOS.EXE") != std::string::npos;
+  int handle = m.dos.Open(development ? logoFileName : std::string_view(path), FileMode::Binary);
+  int64_t offset = development ? 0 : TailBlockOffset(m, handle, logoBlockNumber);
+
+  // Layout: int32 block length, byte L, byte N, N glyph records, then L string bytes. A
+  // block with more than five glyphs keeps the first five; the string follows all N.
+  std::string counts = ReadExact(m, handle, offset + 4, 2);
+  int length = static_cast<uint8_t>(counts[0]);
+  int count = static_cast<uint8_t>(counts[1]);
+  Glyph glyphs[kMaxGlyphs];
+  int kept = count < kMaxGlyphs ? count : kMaxGlyphs;
+  std::string records = ReadExact(m, handle, offset + 6, count * kGlyphRecord);
+  for (int g = 0; g < kept; ++g) {
+    const char* record = records.data() + g * kGlyphRecord;
+    glyphs[g].code = static_cast<uint8_t>(record[0]);
+    for (int row = 0; row < 16; ++row)
+      glyphs[g].bitmap[row] = static_cast<uint8_t>(record[1 + row]);
+  }
+  std::string text = ReadExact(m, handle, offset + 6 + count * kGlyphRecord, length);
+  m.dos.Close(handle);
+
+  logoString = text;
+  for (int g = 0; g < kept; ++g) m.display.LoadGlyph(glyphs[g].code, glyphs[g].bitmap);
+}
+
+}  // namespace kivo

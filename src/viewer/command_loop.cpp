@@ -1,0 +1,207 @@
+// The command loop: one KeyCode per pass from the keyboard or, when no key waits, from the
+// mouse's top-bar buttons; movement commands change the view state here, the others call
+// their owners. A redraw follows only the commands that can change the screen.
+#include "viewer/command_loop.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "commands/copy.h"
+#include "commands/line_jump.h"
+#include "commands/marking.h"
+#include "commands/search.h"
+#include "platform/console.h"
+#include "viewer/draw_screen.h"
+#include "viewer/help_screen.h"
+#include "viewer/screen_height.h"
+
+namespace kivo {
+
+namespace {
+
+enum Redraw { kNone, kAlways, kWhenMoved };
+
+constexpr int16_t kEsc = 27;
+
+// The far-right left column, longestLine - 79, within the 16-bit range of leftColumn.
+int16_t FarRight(int32_t longestLine) {
+  int64_t far = static_cast<int64_t>(longestLine) - 79;
+  return static_cast<int16_t>(std::clamp<int64_t>(far, 1, INT16_MAX));
+}
+
+int16_t MouseCommand(Program& p) {
+  ViewState& v = p.view;
+  if (v.mousePresent == 0 || v.rulerOn == 1) return 0;
+  int16_t left = 0, right = 0;
+  p.machine.mouse.GetPresses(left, right);
+  if (right > 0) return kEsc;
+  if (left == 0) return 0;
+  int16_t row = 0, column = 0;
+  p.machine.mouse.GetPosition(row, column);
+  return row == 1 ? TopBarCommand(column) : 0;
+}
+
+}  // namespace
+
+int16_t KeyCodeOf(std::string_view keyText) {
+  if (keyText.size() == 2) return static_cast<int16_t>(-static_cast<uint8_t>(keyText[1]));
+  if (keyText.size() == 1) return static_cast<uint8_t>(keyText[0]);
+  return 0;
+}
+
+int16_t TopBarCommand(int column) {
+  struct Button {
+    int first, last;
+    int16_t code;
+  };
+  static constexpr Button kButtons[] = {
+      {4, 12, -59},  {14, 18, 27},  {20, 26, -50}, {28, 34, -48}, {36, 42, -46},
+      {44, 49, -73}, {51, 56, -81}, {58, 63, 102}, {65, 69, -61}, {71, 71, -75},
+      {73, 73, -77}, {75, 75, -72}, {77, 77, -80},
+  };
+  for (const Button& b : kButtons)
+    if (column >= b.first && column <= b.last) return b.code;
+  return 0;
+}
+
+void PageEject(Program& p) {
+  Dos& dos = p.machine.dos;
+  const std::string& port = p.printer.port;
+  // A device is opened for output; a port that names a file is appended to, so that an
+  // eject never wipes what was printed into that file before.
+  bool device = !port.empty() && port.back() == ':';
+  int handle = dos.Open(port, device ? FileMode::Output : FileMode::Append);
+  dos.Write(handle, "\x0c\r\n");
+  dos.Close(handle);
+}
+
+int16_t CommandLoop(Program& p) {
+  ViewState& v = p.view;
+  for (;;) {
+    p.keyText = p.machine.keyboard.ReadKey();
+    int16_t code = p.keyText.empty() ? MouseCommand(p) : KeyCodeOf(p.keyText);
+    if (code == 0) continue;
+
+    int16_t oldTop = v.topLine;
+    int16_t oldLeft = v.leftColumn;
+    Redraw redraw = kAlways;
+    switch (code) {
+      case -72:  // Up
+        if (v.topLine != 1) --v.topLine;
+        redraw = kWhenMoved;
+        break;
+      case -80:  // Down
+        if (v.topLine < v.lineCount) ++v.topLine;
+        redraw = kWhenMoved;
+        break;
+      case -73:  // PgUp
+        v.topLine = v.pageLines < v.topLine ? static_cast<int16_t>(v.topLine - v.pageLines) : 1;
+        break;
+      case -81:  // PgDn
+        if (v.lineCount - v.pageLines >= v.topLine)
+          v.topLine = static_cast<int16_t>(v.topLine + v.pageLines);
+        redraw = kWhenMoved;
+        break;
+      case -71:  // Home
+        v.topLine = 1;
+        break;
+      case -79:  // End
+        v.topLine = static_cast<int16_t>(std::max(v.lineCount - v.pageLines, 1));
+        break;
+      case -75:  // Left
+        if (v.leftColumn != 1) --v.leftColumn;
+        redraw = kWhenMoved;
+        break;
+      case -77:  // Right
+        if (static_cast<int64_t>(v.leftColumn) <= static_cast<int64_t>(v.longestLine) - 80 &&
+            v.leftColumn < INT16_MAX)
+          ++v.leftColumn;
+        redraw = kWhenMoved;
+        break;
+      case 9:  // Tab
+        if (static_cast<int64_t>(v.leftColumn) + 8 > static_cast<int64_t>(v.longestLine) - 79)
+          v.leftColumn = FarRight(v.longestLine);
+        else
+          v.leftColumn = static_cast<int16_t>(std::min(v.leftColumn + 8, int{INT16_MAX}));
+        break;
+      case -15:  // Shift-Tab
+        v.leftColumn = v.leftColumn >= 9 ? static_cast<int16_t>(v.leftColumn - 8) : 1;
+        break;
+      case -115:  // Ctrl-Left
+        v.leftColumn = 1;
+        break;
+      case -116:  // Ctrl-Right
+        v.leftColumn = FarRight(v.longestLine);
+        break;
+      case -118:  // Ctrl-PgDn
+        if (v.documentIndex < v.documentCount) return 1;
+        redraw = kNone;
+        break;
+      case -132:  // Ctrl-PgUp
+        if (v.documentIndex > 1) return -1;
+        redraw = kNone;
+        break;
+      case kEsc:
+        return 0;
+      case -59:  // F1
+        ShowHelp(p);
+        break;
+      case -18:  // Alt-E
+        SwitchScreenHeight(p);
+        break;
+      case -19:  // Alt-R
+        v.rulerOn = static_cast<int16_t>(1 - v.rulerOn);
+        break;
+      case -50:  // Alt-M
+        MarkTopLine(p);
+        break;
+      case -48:  // Alt-B
+        MarkBottomLine(p);
+        break;
+      case -22:  // Alt-U
+        UnmarkLines(p);
+        break;
+      case -46:  // Alt-C
+      case -32:  // Alt-D
+        CopyDialog(p, "COPY");
+        break;
+      case -25:  // Alt-P
+        CopyDialog(p, "PRINT");
+        break;
+      case 47:   // /
+      case 92:   // backslash
+      case 70:   // F
+      case 102:  // f
+        SearchPrompt(p);
+        break;
+      case -61:  // F3
+        SearchAgain(p);
+        break;
+      case 71:   // G
+      case 103:  // g
+      case 35:   // #
+      case 43:   // +
+      case 45:   // -
+        GotoLine(p);
+        break;
+      case -36:  // Alt-J
+      case -34:  // Alt-G
+        CommandShell(p);
+        break;
+      case 6:   // Ctrl-F
+      case 16:  // Ctrl-P
+        PageEject(p);
+        redraw = kNone;
+        break;
+      default:
+        Beep(p.machine);
+        redraw = kNone;
+        break;
+    }
+    if (redraw == kAlways ||
+        (redraw == kWhenMoved && (v.topLine != oldTop || v.leftColumn != oldLeft)))
+      DrawScreen(p);
+  }
+}
+
+}  // namespace kivo
