@@ -1,0 +1,207 @@
+// Copy and print: CopyDialog asks on the status row what to write and where; CopyLines
+// copies whole lines, line feed of the last one included, from file 1 to the target.
+// The target is never the program's own executable and never a wildcard name.
+#include "commands/copy.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "text/extfspec.h"
+#include "text/input_field.h"
+#include "text/upper_case.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int32_t kPieceBytes = 6000;
+constexpr char kEsc = 27;
+
+constexpr std::string_view kQuestionUnmarked = " <F>ile or <S>creen (F, S, or Esc)? ";
+constexpr std::string_view kQuestionMarked =
+    " <F>ile, <M>arked text, or <S>creen (F, M, S, or Esc)? ";
+constexpr std::string_view kAskFileName = "Enter file name to write to? ";
+constexpr std::string_view kAskExisting = "File already exists (A=append, O=overwrite, Esc=stop)? ";
+constexpr std::string_view kInvalidName = "Invalid file name; try Alt-C again with new name";
+
+int16_t StatusRow(const Program& p) {
+  return static_cast<int16_t>(p.view.pageLines + 5);
+}
+
+void SetBarColors(Program& p) {
+  SetColors(p.machine, p.colors.barColors.fg, p.colors.barColors.bg);
+}
+
+void SetTextColors(Program& p) {
+  SetColors(p.machine, p.colors.textColors.fg, p.colors.textColors.bg);
+}
+
+// Polls the keyboard until one of the accepted single keys arrives and returns it upper-cased.
+// Extended keys (NUL + scan code) are never accepted. Rejected keys beep when beepOnOther.
+char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
+  for (;;) {
+    std::string key = p.machine.keyboard.ReadKey();
+    if (key.empty()) continue;
+    if (key.size() == 1) {
+      char c = static_cast<char>(UpperCaseChar(static_cast<unsigned char>(key[0])));
+      if (accepted.find(c) != std::string_view::npos) return c;
+    }
+    if (beepOnOther) Beep(p.machine);
+  }
+}
+
+// Letters a-z in capitals, for comparing DOS paths.
+std::string CapitalsOf(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// A completed name that DOS would take as the program's own executable. A final "." (a name
+// without extension, as EXTFSPEC leaves it) names the same file as the name without it.
+bool IsProgramFile(Program& p, std::string_view completed) {
+  std::string program = CapitalsOf(p.machine.dos.GetProgramPath());
+  std::string name = CapitalsOf(completed);
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  if (!program.empty() && program.back() == '.') program.pop_back();
+  return !program.empty() && name == program;
+}
+
+// The refusal of a target name: beep, the message for up to 5 seconds.
+void RefuseName(Program& p) {
+  MoveCursor(p.machine, StatusRow(p), 1);
+  Beep(p.machine);
+  PrintFormatted(p.machine, p.messageTemplate, {kInvalidName}, false);
+  WaitKey(p.machine, p.view.mousePresent, 50);
+  SetTextColors(p);
+}
+
+}  // namespace
+
+void CopyDialog(Program& p, std::string_view modeWord) {
+  Machine& m = p.machine;
+  const int16_t row = StatusRow(p);
+  const bool marked = p.view.markFirst > 0;
+
+  MoveCursor(m, row, 1);
+  SetBarColors(p);
+  std::string question(modeWord);
+  question += marked ? kQuestionMarked : kQuestionUnmarked;
+  PrintFormatted(m, p.messageTemplate, {question}, false);
+
+  std::string accepted = "FS\x1b";
+  if (marked) accepted += 'M';
+  char choice = ReadChoice(p, accepted, true);
+  if (choice == kEsc) {
+    SetTextColors(p);
+    return;
+  }
+
+  std::string name;
+  std::string openMode = "O";
+  if (modeWord == "COPY") {
+    MoveCursor(m, row, 1);
+    SetBarColors(p);
+    ClearToLineEnd(m);
+    PrintText(m, kAskFileName, false);
+    name = EditField(m, p.view.mousePresent, 30, row, "", 40, p.colors.barColors.fg,
+                     p.colors.barColors.bg);
+
+    if (m.dos.FileExists(name)) {
+      MoveCursor(m, row, 1);
+      PrintText(m, std::string(80, ' '), false);
+      MoveCursor(m, row, 1);
+      PrintText(m, kAskExisting, false);
+      char answer = ReadChoice(p, "AO\x1b", false);
+      if (answer == kEsc) {
+        SetTextColors(p);
+        return;
+      }
+      openMode = answer == 'A' ? "A" : "O";
+    }
+
+    int16_t status = 0;
+    EXTFSPEC(m.dos, name, "", name, status);
+    // A directory completes to "*.*": no file to write. The executable holds the document
+    // being read, so writing to it would destroy it.
+    bool wildcard = name.find_first_of("*?") != std::string::npos;
+    if (status != 0 || wildcard || IsProgramFile(p, name)) {
+      RefuseName(p);
+      return;
+    }
+  } else {
+    name = p.printer.port;
+    openMode = "A";
+  }
+
+  if (choice == 'F') {
+    CopyLines(p, 1, p.view.lineCount, name, openMode);
+  } else if (choice == 'M') {
+    CopyLines(p, p.view.markFirst, p.view.markLast, name, openMode);
+  } else {
+    // The lines on the screen: pageLines + 3 from the top line.
+    CopyLines(p, p.view.topLine, static_cast<int16_t>(p.view.topLine + p.view.pageLines + 2), name,
+              openMode);
+  }
+  SetTextColors(p);
+}
+
+void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
+               std::string_view openMode) {
+  Machine& m = p.machine;
+  Dos& dos = m.dos;
+  const int16_t firstLine = std::max<int16_t>(first, 1);
+  const int16_t lastLine = std::clamp<int16_t>(last, 0, p.view.lineCount);
+
+  // From the first byte of line first through the line feed after the carriage return that
+  // ends line lastLine, so that copies appended one after another keep their line ends.
+  const int32_t startPosition = p.lineTable(firstLine - 1) + 2;
+  const int32_t endPosition = p.lineTable(lastLine) + 1;
+
+  int file2 = 0;
+  if (!target.empty() && target.back() == ':') {
+    file2 = dos.Open(std::string(target) + "BIN", FileMode::Output);  // raw device
+  } else if (openMode == "O") {
+    file2 = dos.Open(target, FileMode::Output);
+  } else {
+    file2 = dos.Open(target, FileMode::Append);
+  }
+
+  int32_t count = std::max<int32_t>(endPosition - startPosition + 1, 0);
+  // A file shorter than its table says: copy the bytes that are there.
+  const int32_t available = dos.Length(p.documentFile) - startPosition + 1;
+  count = std::clamp<int32_t>(count, 0, std::max<int32_t>(available, 0));
+
+  MoveCursor(m, StatusRow(p), 1);
+  std::string message = "Copying " + std::to_string(count) + " bytes to " + std::string(target);
+  PrintFormatted(m, p.messageTemplate, {message}, false);
+
+  const bool toPort = target == p.printer.port;
+  if (toPort) {
+    const std::string& init = p.view.longestLine > 80 ? p.printer.INITW : p.printer.INITT;
+    if (!init.empty()) dos.Write(file2, init);
+  }
+
+  std::string piece(static_cast<size_t>(kPieceBytes), '\0');
+  int32_t position = startPosition;
+  while (count > 0) {
+    int32_t n = std::min(count, kPieceBytes);
+    int32_t got = dos.ReadAt(p.documentFile, position, piece.data(), n);
+    if (got <= 0) break;
+    dos.Write(file2, std::string_view(piece.data(), static_cast<size_t>(got)));
+    position += got;
+    count -= got;
+    if (got < n) break;
+  }
+
+  if (toPort) {
+    const bool wholeDocument = first == 1 && last == p.view.lineCount;
+    const std::string& after = wholeDocument ? p.printer.AFTERF : p.printer.AFTERP;
+    if (!after.empty()) dos.Write(file2, after);
+  }
+  dos.Close(file2);
+}
+
+}  // namespace kivo
