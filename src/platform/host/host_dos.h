@@ -1,0 +1,61 @@
+// DOS on the host: drive letters mapped to host directories, 8.3 names with stable aliases,
+// printers and NUL as devices, the running executable as the program path. No DOS name
+// reaches the host file system without passing through the drive map.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace kivo {
+
+// Environment read at construction (never a document or the settings file):
+//   KIVO_DRIVES="C=/;D=/mnt/data"   drive letters to host directories (C: is "/" by default)
+//   KIVO_LPT1 .. KIVO_LPT4, KIVO_PRN  a printer's destination: a host file or device path, or
+//                                    "|program arg ..." to pipe the job into a command run
+//                                    without a shell; PRN follows LPT1 unless set itself.
+//                                    By default LPT1 and PRN go to "|lp -o raw".
+class HostDos : public Dos {
+ public:
+  HostDos(Runtime& runtime, int argc, char** argv);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  // The host path a DOS name stands for, as Open would use it; "" when it names no place.
+  std::string HostPath(std::string_view dosName);
+  // The DOS form (capitals, aliases) of a host path; "" when no drive maps it.
+  std::string DosPath(std::string_view hostPath);
+
+  bool FileExists(std::string_view name) override;
+  std::string GetCurrentDrive() override;
+  std::string GetCurrentDirectory(std::string_view drive) override;
+  void SetCurrentDrive(std::string_view drive) override;
+  bool DirectoryExists(std::string_view path) override;
+  void GetDosVersion(int16_t& major, int16_t& minor) override;
+  void SetExitCode(int16_t code) override;
+  int ExitCode() override { return exitCode_; }
+  std::string GetProgramPath() override;
+  std::string CommandTail() override { return commandTail_; }
+
+  int Open(std::string_view name, FileMode mode) override;
+  int32_t Length(int handle) override;
+  int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
+  bool ReadLine(int handle, std::string& line) override;
+  void Write(int handle, std::string_view bytes) override;
+  void Close(int handle) override;
+  void CloseAll() override;
+
+ private:
+  struct State;
+  Runtime& runtime_;
+  std::unique_ptr<State> state_;
+  std::string commandTail_;
+  int exitCode_ = 0;
+};
+
+}  // namespace kivo
