@@ -1,0 +1,76 @@
+// Reading an executable and its tail for configqz, through the same tail rules the viewer
+// uses; every refusal says what is wrong with the file.
+#include "configqz/executable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "configqz/failure.h"
+#include "configqz/file_io.h"
+
+namespace configqz {
+
+namespace {
+
+kivo::ByteReader ReaderOver(const std::string& bytes) {
+  return [&bytes](int64_t offset, char* buffer, int64_t count) -> int64_t {
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (offset < 0 || offset >= size || count <= 0) return 0;
+    const int64_t n = std::min(count, size - offset);
+    std::memcpy(buffer, bytes.data() + offset, static_cast<size_t>(n));
+    return n;
+  };
+}
+
+}  // namespace
+
+Executable LoadExecutable(const std::string& path) {
+  Executable exe;
+  exe.path = path;
+  exe.bytes = ReadWholeFile(path);
+  const auto image = kivo::FindImageLength(ReaderOver(exe.bytes));
+  if (!image) {
+    const bool elf = exe.bytes.size() >= 4 && std::memcmp(exe.bytes.data(),
+                                                          "\x7f"
+                                                          "ELF",
+                                                          4) == 0;
+    Refuse(path + (elf ? ": an ELF file that is not little-endian ELF32/ELF64 or whose headers "
+                         "are cut or impossible"
+                       : ": not an executable: neither an MZ nor an ELF header"));
+  }
+  if (image->imageLength > static_cast<int64_t>(exe.bytes.size())) {
+    Refuse(path + ": its " + KindName(image->kind) + " header puts the end of the load image at " +
+           std::to_string(image->imageLength) + ", past the end of the file (" +
+           std::to_string(exe.bytes.size()) + " bytes)");
+  }
+  exe.image = *image;
+  return exe;
+}
+
+const char* KindName(kivo::ImageKind kind) {
+  switch (kind) {
+    case kivo::ImageKind::Mz:
+      return "MZ";
+    case kivo::ImageKind::Elf:
+      return "ELF";
+    case kivo::ImageKind::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+int64_t DocumentBlockOffset(const Executable& exe) {
+  if (exe.image.imageLength == static_cast<int64_t>(exe.bytes.size())) {
+    Refuse(exe.path + ": nothing behind the load image (" + std::to_string(exe.image.imageLength) +
+           " bytes): no document attached");
+  }
+  const auto offset = kivo::WalkToBlock(ReaderOver(exe.bytes), exe.image.imageLength, 2);
+  if (!offset) {
+    Refuse(exe.path +
+           ": the tail behind the load image is cut or its first block length is "
+           "impossible");
+  }
+  return *offset;
+}
+
+}  // namespace configqz

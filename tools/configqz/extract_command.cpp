@@ -1,0 +1,63 @@
+// configqz extract: the attached document back out as text, each line followed by LF. The
+// line table is checked in full before anything is written.
+#include <ostream>
+
+#include "configqz/arguments.h"
+#include "configqz/commands.h"
+#include "configqz/document_block.h"
+#include "configqz/executable.h"
+#include "configqz/failure.h"
+#include "configqz/file_io.h"
+#include "configqz/text_codec.h"
+
+namespace configqz {
+
+int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
+  static const std::vector<OptionSpec> kExtractOptions = {{"--output", "-o", true},
+                                                          {"--encoding", "", true}};
+  const Arguments args = ParseArguments("extract", words, kExtractOptions);
+  if (args.help) {
+    out << "Usage: configqz extract FILE [-o TEXT] [--encoding utf-8|cp437]\n"
+           "Writes the document attached to the KIVO executable FILE, one line per line with\n"
+           "LF line ends, to TEXT or to standard output. utf-8 (the default) shows each byte\n"
+           "by its PC glyph; cp437 writes the bytes as stored.\n";
+    return 0;
+  }
+  if (args.version) {
+    out << kVersionLine << "\n";
+    return 0;
+  }
+  if (args.operands.size() != 1) Refuse("extract: give exactly one FILE (see --help)");
+  bool utf8 = true;
+  if (const auto name = args.Value("--encoding")) {
+    const auto encoding = ParseEncoding(*name);
+    if (!encoding || *encoding == Encoding::Auto) {
+      Refuse("extract: --encoding must be utf-8 or cp437, not " + *name);
+    }
+    utf8 = *encoding == Encoding::Utf8;
+  }
+  const std::string& path = args.operands[0];
+  const auto output = args.Value("--output");
+  if (output && SameFile(*output, path)) {
+    Refuse("extract: the output " + *output + " is the executable " + path +
+           "; it would be replaced");
+  }
+  const Executable exe = LoadExecutable(path);
+  const DocumentBlock doc = ReadDocumentBlock(exe.bytes, DocumentBlockOffset(exe), path);
+  std::string text;
+  for (const std::string& line : DocumentLines(exe.bytes, doc)) {
+    text += utf8 ? Cp437ToUtf8(line) : line;
+    text += '\n';
+  }
+  if (!output) {
+    out << text;
+    return 0;
+  }
+  std::string target = ResolvedPath(*output);
+  mode_t mode = DefaultFileMode();
+  if (SameFile(target, target)) mode = FileMode(target);
+  ReplaceFile(target, text, mode);
+  return 0;
+}
+
+}  // namespace configqz

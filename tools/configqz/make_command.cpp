@@ -1,0 +1,139 @@
+// configqz make: a copy of the viewer image without its tail, the slots rewritten, then the
+// logo block and the document block. Everything is checked before one byte is written.
+#include <ostream>
+
+#include "configqz/arguments.h"
+#include "configqz/commands.h"
+#include "configqz/document_block.h"
+#include "configqz/executable.h"
+#include "configqz/failure.h"
+#include "configqz/file_io.h"
+#include "configqz/logo_block.h"
+#include "configqz/slot_values.h"
+#include "configqz/text_codec.h"
+
+namespace configqz {
+
+namespace {
+
+constexpr const char* kMakeHelp =
+    "Usage: configqz make TEXT -o OUTPUT [OPTIONS]\n"
+    "Attaches the text file TEXT to a copy of the KIVO viewer and writes the executable\n"
+    "OUTPUT (mode 0755), which shows TEXT when it runs.\n"
+    "\n"
+    "  -o, --output OUTPUT    the executable to write (required)\n"
+    "  --title T              title on the status line, at most 30 characters\n"
+    "                         (default: the name of TEXT)\n"
+    "  --date D               date text, at most 14 characters\n"
+    "                         (default: TEXT's modification time, MM/DD/YY HH:MM)\n"
+    "  --name N               program name, at most 8 characters\n"
+    "                         (default: OUTPUT's name in capitals, without extension)\n"
+    "  --defaults OPTS        default options, at most 20 characters\n"
+    "                         (default: \"/-MONO /PLPT1: . ***\")\n"
+    "  --logo FILE            logo block or logo picture (default: no logo)\n"
+    "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
+    "  --encoding E           auto (default), utf-8 or cp437\n"
+    "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n";
+
+const std::vector<OptionSpec> kMakeOptions = {
+    {"--output", "-o", true}, {"--title", "", true},    {"--date", "", true},
+    {"--name", "", true},     {"--defaults", "", true}, {"--logo", "", true},
+    {"--viewer", "", true},   {"--encoding", "", true}, {"--keep-tabs", "", false},
+};
+
+constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
+
+// A value derived from a file name: converted, then cut to the field.
+std::string DerivedField(SlotId id, const std::string& value, const std::string& option) {
+  const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
+  std::string bytes =
+      ValueToCp437(value, std::string(spec.key) + " taken from a file name (give " + option + ")");
+  if (bytes.size() > spec.fieldWidth) bytes.resize(spec.fieldWidth);
+  return PaddedField(id, bytes);
+}
+
+std::string DefaultName(const std::string& output) {
+  std::string base = BaseName(output);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return base;
+}
+
+void RefuseSameFile(const std::string& output, const std::string& input, const char* what) {
+  if (SameFile(output, input)) {
+    Refuse("make: the output " + output + " is the " + what + " " + input +
+           "; it would be replaced");
+  }
+}
+
+}  // namespace
+
+int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  const Arguments args = ParseArguments("make", words, kMakeOptions);
+  if (args.help) {
+    out << kMakeHelp;
+    return 0;
+  }
+  if (args.version) {
+    out << kVersionLine << "\n";
+    return 0;
+  }
+  if (args.operands.size() != 1) {
+    Refuse(std::string("make: ") +
+           (args.operands.empty() ? "no TEXT file given" : "more than one TEXT file given") +
+           " (see --help)");
+  }
+  const auto output = args.Value("--output");
+  if (!output || output->empty()) Refuse("make: no output given (-o OUTPUT)");
+  const std::string& textPath = args.operands[0];
+  TextOptions textOptions;
+  textOptions.label = textPath;
+  textOptions.keepTabs = args.Has("--keep-tabs");
+  if (const auto name = args.Value("--encoding")) {
+    const auto encoding = ParseEncoding(*name);
+    if (!encoding) Refuse("make: --encoding must be auto, utf-8 or cp437, not " + *name);
+    textOptions.encoding = *encoding;
+  }
+  const std::string viewerPath = args.Value("--viewer").value_or(ProgramDirectory() + "/kivo");
+  const auto logoPath = args.Value("--logo");
+
+  RefuseSameFile(*output, textPath, "text file");
+  RefuseSameFile(*output, viewerPath, "viewer");
+  if (logoPath) RefuseSameFile(*output, *logoPath, "logo file");
+
+  // Slot values first: a refused value costs no reading of large files.
+  SlotValues fields = SlotFieldsFromOptions(args);
+  if (!fields[kNameSlot])
+    fields[kNameSlot] = DerivedField(kNameSlot, DefaultName(*output), "--name");
+  if (!fields[kTitleSlot]) {
+    fields[kTitleSlot] = DerivedField(kTitleSlot, BaseName(textPath), "--title");
+  }
+  if (!fields[kDateSlot]) fields[kDateSlot] = PaddedField(kDateSlot, ModificationDate(textPath));
+  if (!fields[kDefaultsSlot]) fields[kDefaultsSlot] = PaddedField(kDefaultsSlot, kDefaultOptions);
+
+  const std::string text = ReadWholeFile(textPath);
+  const ConvertedText converted = ConvertText(text, textOptions);
+  if (!converted.problems.empty()) {
+    for (const std::string& problem : converted.problems) err << "configqz: " << problem << "\n";
+    err << "configqz: make: " << output->c_str() << " not written\n";
+    return 1;
+  }
+
+  Logo logo;
+  if (logoPath) logo = ReadLogoFile(ReadWholeFile(*logoPath), *logoPath);
+
+  const Executable viewer = LoadExecutable(viewerPath);
+  std::string image(viewer.Image());
+  const auto offsets = LocateSlots(image, viewerPath);
+  WriteSlots(image, offsets, fields);
+
+  image += BuildLogoBlock(logo);
+  image += BuildDocumentBlock(converted.lines);
+  ReplaceFile(*output, image, 0755);
+  return 0;
+}
+
+}  // namespace configqz

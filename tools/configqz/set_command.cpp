@@ -1,0 +1,50 @@
+// configqz set: slots rewritten in place at their markers, lengths unchanged. Only the load
+// image is searched, so a document that quotes a marker is never touched.
+#include <ostream>
+
+#include "configqz/arguments.h"
+#include "configqz/commands.h"
+#include "configqz/executable.h"
+#include "configqz/failure.h"
+#include "configqz/file_io.h"
+#include "configqz/slot_values.h"
+
+namespace configqz {
+
+int RunSet(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
+  static const std::vector<OptionSpec> kSetOptions = {
+      {"--title", "", true}, {"--date", "", true}, {"--name", "", true}, {"--defaults", "", true}};
+  const Arguments args = ParseArguments("set", words, kSetOptions);
+  if (args.help) {
+    out << "Usage: configqz set FILE [--name N] [--title T] [--date D] [--defaults OPTS]\n"
+           "Rewrites configuration slots of the KIVO executable FILE in place: each field\n"
+           "keeps its width (name 8, title 30, date 14, defaults 20 characters) and is padded\n"
+           "with blanks. Only the load image is searched, never the attached document.\n"
+           "FILE is replaced by a new file with the same mode.\n";
+    return 0;
+  }
+  if (args.version) {
+    out << kVersionLine << "\n";
+    return 0;
+  }
+  if (args.operands.size() != 1) {
+    Refuse(std::string("set: ") +
+           (args.operands.empty() ? "no FILE given" : "more than one FILE given") +
+           " (see --help)");
+  }
+  if (args.values.empty())
+    Refuse("set: nothing to set (give --name, --title, --date or --defaults)");
+  const SlotValues fields = SlotFieldsFromOptions(args);
+  const std::string& path = args.operands[0];
+  const std::string target = ResolvedPath(path);
+  Executable exe = LoadExecutable(target);
+  exe.path = path;
+  std::string image(exe.Image());
+  const auto offsets = LocateSlots(image, path);
+  WriteSlots(image, offsets, fields);
+  const std::string bytes = image + exe.bytes.substr(image.size());
+  ReplaceFile(target, bytes, FileMode(target));
+  return 0;
+}
+
+}  // namespace configqz

@@ -1,0 +1,100 @@
+// Finding, reading and rewriting the configuration slots inside a load image. Only the load
+// image is ever searched, so a document that quotes a marker is never touched.
+#include "configqz/slot_patch.h"
+
+#include "configqz/failure.h"
+
+namespace configqz {
+
+const std::array<SlotSpec, kSlotCount>& SlotSpecs() {
+  static const std::array<SlotSpec, kSlotCount> specs = {{
+      {"name", "<0>=<<", 8, ">>"},
+      {"title", "<1>=<<", 30, ">>"},
+      {"date", "<2>=<<", 14, ">>"},
+      {"defaults", ">>>>", 20, "<<<<"},
+  }};
+  return specs;
+}
+
+SlotSearch FindSlot(std::string_view image, const SlotSpec& spec) {
+  SlotSearch found;
+  size_t at = image.find(spec.opening);
+  if (at == std::string_view::npos) return found;
+  found.offset = at;
+  while (at != std::string_view::npos) {
+    ++found.count;
+    at = image.find(spec.opening, at + 1);
+  }
+  const size_t end = found.offset + spec.Total();
+  found.complete = end <= image.size() &&
+                   image.substr(end - spec.closing.size(), spec.closing.size()) == spec.closing;
+  return found;
+}
+
+std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label) {
+  std::array<size_t, kSlotCount> offsets{};
+  for (int id = 0; id < kSlotCount; ++id) {
+    const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
+    const SlotSearch found = FindSlot(image, spec);
+    const std::string marker =
+        "opening marker \"" + std::string(spec.opening) + "\" of the " + spec.key + " slot";
+    if (found.count == 0) {
+      Refuse(std::string(label) + ": " + marker +
+             " not found in the load image: not a KIVO viewer");
+    }
+    if (found.count > 1) {
+      Refuse(std::string(label) + ": " + marker + " occurs " + std::to_string(found.count) +
+             " times in the load image; it must occur exactly once");
+    }
+    if (!found.complete) {
+      Refuse(std::string(label) + ": the " + spec.key + " slot at offset " +
+             std::to_string(found.offset) + " does not end in \"" + std::string(spec.closing) +
+             "\" " + std::to_string(spec.Total()) + " bytes on");
+    }
+    offsets[static_cast<size_t>(id)] = found.offset;
+  }
+  return offsets;
+}
+
+std::string SlotField(std::string_view image, size_t offset, const SlotSpec& spec) {
+  return std::string(image.substr(offset + spec.opening.size(), spec.fieldWidth));
+}
+
+std::string SlotValue(SlotId id, std::string_view field) {
+  if (id == kDefaultsSlot) return std::string(field);
+  const size_t end = field.find_last_not_of(' ');
+  if (end == std::string_view::npos) return {};
+  field = field.substr(0, end + 1);
+  if (id == kNameSlot) field.remove_prefix(field.find_first_not_of(' '));
+  return std::string(field);
+}
+
+std::string PaddedField(SlotId id, std::string_view value) {
+  const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
+  if (value.size() > spec.fieldWidth) {
+    Refuse(std::string(spec.key) + " is " + std::to_string(value.size()) +
+           " characters long; the " + spec.key + " field holds at most " +
+           std::to_string(spec.fieldWidth));
+  }
+  std::string field(value);
+  field.resize(spec.fieldWidth, ' ');
+  return field;
+}
+
+void WriteSlots(std::string& image, const std::array<size_t, kSlotCount>& offsets,
+                const SlotValues& fields) {
+  for (int id = 0; id < kSlotCount; ++id) {
+    const auto& field = fields[static_cast<size_t>(id)];
+    if (!field) continue;
+    const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
+    image.replace(offsets[static_cast<size_t>(id)] + spec.opening.size(), spec.fieldWidth, *field);
+  }
+  for (const SlotSpec& spec : SlotSpecs()) {
+    if (FindSlot(image, spec).count != 1) {
+      Refuse("the values given would put the opening marker \"" + std::string(spec.opening) +
+             "\" into the load image a second time");
+    }
+  }
+}
+
+}  // namespace configqz

@@ -1,0 +1,92 @@
+// UTF-8 decoding and the code page 437 conversions configqz uses for documents and values.
+// Decoding is strict: a byte that is not part of a well-formed sequence is never guessed at.
+#include "configqz/text_codec.h"
+
+#include <cstdio>
+
+#include "configqz/failure.h"
+#include "platform/cp437.h"
+
+namespace configqz {
+
+std::optional<Encoding> ParseEncoding(std::string_view name) {
+  if (name == "auto") return Encoding::Auto;
+  if (name == "utf-8" || name == "utf8" || name == "UTF-8") return Encoding::Utf8;
+  if (name == "cp437" || name == "CP437") return Encoding::Cp437;
+  return std::nullopt;
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view text, size_t at, size_t& length) {
+  const auto lead = static_cast<uint8_t>(text[at]);
+  length = 1;
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  char32_t ch = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, ch = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, ch = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, ch = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - at <= static_cast<size_t>(extra)) return std::nullopt;
+  for (int i = 1; i <= extra; ++i) {
+    const auto next = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  length = static_cast<size_t>(extra) + 1;
+  return ch;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t length = 0;
+    if (!DecodeUtf8(text, at, length)) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string CodePointName(char32_t ch) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(ch));
+  return buffer;
+}
+
+std::string ValueToCp437(std::string_view value, std::string_view what) {
+  if (!IsValidUtf8(value)) return std::string(value);
+  std::string out;
+  size_t at = 0;
+  while (at < value.size()) {
+    size_t length = 0;
+    const char32_t ch = *DecodeUtf8(value, at, length);
+    const auto code = kivo::UnicodeToCp437(ch);
+    if (!code) {
+      Refuse(std::string(what) + ": " + CodePointName(ch) + " has no glyph in code page 437");
+    }
+    out.push_back(static_cast<char>(*code));
+    at += length;
+  }
+  return out;
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == '\t') {
+      out.push_back('\t');
+    } else {
+      kivo::AppendUtf8(out, kivo::Cp437ToUnicode(static_cast<uint8_t>(c)));
+    }
+  }
+  return out;
+}
+
+}  // namespace configqz
