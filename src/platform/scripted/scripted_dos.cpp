@@ -1,5 +1,5 @@
-// The in-memory DOS. Paths are kept as full DOS paths in capitals ("C:\DOCS\A.TXT");
-// directories are a set of such paths, each drive's root always present.
+// The in-memory DOS. Paths are kept as full DOS paths in capitals with 8.3 names
+// ("C:\DOCS\A.TXT"); directories are a set of such paths, each drive's root always present.
 #include "platform/scripted/scripted_dos.h"
 
 #include <algorithm>
@@ -11,11 +11,17 @@ namespace {
 
 constexpr uint16_t kPlaceOpen = 0x0310;
 constexpr uint16_t kPlaceIo = 0x0320;
+constexpr uint16_t kPlaceWrite = 0x0330;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
+}
+
+char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool HasWildcard(std::string_view s) {
@@ -25,6 +31,19 @@ bool HasWildcard(std::string_view s) {
 bool BadNameCharacter(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u < 32 || u == 127 || std::string_view("\"|<>+,;=[]").find(c) != std::string_view::npos;
+}
+
+// A drive string names its drive by the low five bits of its first character (A = 1); the
+// letter, or 0 when that is no drive letter.
+char DriveLetter(std::string_view drive) {
+  int number = static_cast<unsigned char>(drive[0]) & 31;
+  return number >= 1 && number <= 26 ? static_cast<char>('A' + number - 1) : 0;
+}
+
+// A name argument of a guarded service: at most 79 characters, up to a NUL.
+std::string_view GuardedName(std::string_view name) {
+  name = name.substr(0, std::min<size_t>(name.size(), 79));
+  return name.substr(0, name.find('\0'));
 }
 
 // "LPT1", "LPT1:", "LPT1:BIN", "PRN" ... -> the device's name, or "" for a file.
@@ -44,6 +63,29 @@ std::string Parent(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// One name cut to 8.3 as DOS reads it; false for a name with two dots.
+bool Cut83(const std::string& component, std::string& out) {
+  size_t dot = component.find('.');
+  if (dot == std::string::npos) {
+    out = component.substr(0, 8);
+    return true;
+  }
+  std::string extension = component.substr(dot + 1);
+  if (extension.find('.') != std::string::npos) return false;
+  out = component.substr(0, std::min<size_t>(dot, 8));
+  if (!extension.empty()) out += "." + extension.substr(0, 3);
+  return true;
+}
+
+std::string Join(char drive, const std::vector<std::string>& parts) {
+  std::string out = std::string(1, drive) + ":\\";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '\\';
+    out += parts[k];
+  }
+  return out;
+}
+
 }  // namespace
 
 ScriptedDos::ScriptedDos(Runtime& runtime) : runtime_(runtime) {
@@ -51,7 +93,7 @@ ScriptedDos::ScriptedDos(Runtime& runtime) : runtime_(runtime) {
 }
 
 void ScriptedDos::AddDrive(char letter) {
-  char d = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  char d = UpperLetter(letter);
   drives_.insert(d);
   directories_.insert(std::string(1, d) + ":\\");
   if (!currentDirectory_.count(d)) currentDirectory_[d] = "\\";
@@ -77,12 +119,13 @@ void ScriptedDos::AddFile(std::string_view path, std::string bytes) {
 }
 
 void ScriptedDos::SetCurrentDirectoryOf(char drive, std::string_view directory) {
-  char d = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  char d = UpperLetter(drive);
   AddDrive(d);
-  std::string dir = Upper(directory);
-  if (dir.empty() || dir[0] != '\\') dir = "\\" + dir;
-  currentDirectory_[d] = dir;
-  if (dir.size() > 1) AddDirectory(std::string(1, d) + ":" + dir);
+  size_t start = std::min(directory.find_first_not_of("\\/"), directory.size());
+  std::string dir = Resolve(std::string(1, d) + ":\\" + std::string(directory.substr(start)));
+  if (dir.empty()) return;
+  currentDirectory_[d] = dir.substr(2);  // "\DOCS", or "\" for the root
+  if (dir.size() > 3) AddDirectory(dir);
 }
 
 void ScriptedDos::FailWritesTo(std::string_view path, std::string_view failureText) {
@@ -106,53 +149,79 @@ std::string ScriptedDos::PrinterBytes(std::string_view device) const {
 }
 
 std::string ScriptedDos::Resolve(std::string_view name) const {
+  std::string key;
+  return Locate(name, false, key) == Where::kBadName ? std::string() : key;
+}
+
+ScriptedDos::Where ScriptedDos::Locate(std::string_view name, bool checkDirectories,
+                                       std::string& key) const {
+  key.clear();
   std::string s = Upper(name);
   std::replace(s.begin(), s.end(), '/', '\\');
   for (char c : s)
-    if (BadNameCharacter(c)) return {};
+    if (BadNameCharacter(c)) return Where::kBadName;
   char drive = currentDrive_;
   if (s.size() >= 2 && s[1] == ':') {
     drive = s[0];
     s.erase(0, 2);
   }
-  if (s.find(':') != std::string::npos || drive < 'A' || drive > 'Z') return {};
-  if (s.empty() || s[0] != '\\') {
+  if (s.find(':') != std::string::npos || drive < 'A' || drive > 'Z') return Where::kBadName;
+  std::vector<std::string> parts;
+  if (!s.empty() && s[0] == '\\') {
+    s.erase(0, 1);
+  } else {
     auto it = currentDirectory_.find(drive);
     std::string dir = it == currentDirectory_.end() ? "\\" : it->second;
-    if (dir.back() != '\\') dir += '\\';
-    s = dir + s;
-  }
-  // Fold "." and ".." components.
-  std::vector<std::string> parts;
-  size_t i = 1;
-  while (i <= s.size()) {
-    size_t j = s.find('\\', i);
-    if (j == std::string::npos) j = s.size();
-    std::string part = s.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+    for (size_t i = 1; i < dir.size();) {
+      size_t j = std::min(dir.find('\\', i), dir.size());
+      parts.push_back(dir.substr(i, j - i));
+      i = j + 1;
     }
-    i = j + 1;
   }
-  std::string out = std::string(1, drive) + ":\\";
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (k) out += '\\';
-    out += parts[k];
+  Where where = checkDirectories && !drives_.count(drive) ? Where::kNoDrive : Where::kFound;
+  if (!s.empty()) {
+    size_t i = 0;
+    while (true) {
+      size_t j = std::min(s.find('\\', i), s.size());
+      std::string part = s.substr(i, j - i);
+      bool last = j == s.size();
+      if (part == "..") {
+        if (parts.empty()) {
+          if (where == Where::kFound && checkDirectories) where = Where::kNoPath;
+        } else {
+          parts.pop_back();
+        }
+      } else if (part == ".") {
+        if (parts.empty() && where == Where::kFound && checkDirectories) where = Where::kNoPath;
+      } else if (part.empty()) {
+        if (where == Where::kFound && checkDirectories) where = Where::kNoPath;
+      } else {
+        std::string cut;
+        if (!Cut83(part, cut)) return Where::kBadName;
+        parts.push_back(cut);
+      }
+      if (!last && where == Where::kFound && checkDirectories &&
+          !directories_.count(Join(drive, parts)))
+        where = Where::kNoPath;
+      if (last) break;
+      i = j + 1;
+    }
   }
-  return out;
+  key = Join(drive, parts);
+  return where;
+}
+
+bool ScriptedDos::IsDirectory(const std::string& key) const {
+  return directories_.count(key) != 0;
 }
 
 bool ScriptedDos::FileExists(std::string_view name) {
-  if (name.empty()) return false;
-  std::string_view cut = name.substr(0, std::min<size_t>(name.size(), 79));
-  cut = cut.substr(0, cut.find('\0'));
-  if (HasWildcard(cut)) return false;
+  std::string_view cut = GuardedName(name);
+  if (cut.empty() || HasWildcard(cut)) return false;
   if (!DeviceName(cut).empty()) return true;
-  std::string full = Resolve(cut);
-  if (full.empty() || !drives_.count(full[0])) return false;
-  return files_.count(full) != 0;
+  std::string key;
+  if (Locate(cut, true, key) != Where::kFound) return false;
+  return files_.count(key) != 0;
 }
 
 std::string ScriptedDos::GetCurrentDrive() {
@@ -160,35 +229,36 @@ std::string ScriptedDos::GetCurrentDrive() {
 }
 
 std::string ScriptedDos::GetCurrentDirectory(std::string_view drive) {
-  char d = drive.empty() ? currentDrive_
-                         : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  char d = drive.empty() ? currentDrive_ : DriveLetter(drive);
+  if (d == 0 && !drive.empty() && (static_cast<unsigned char>(drive[0]) & 31) == 0)
+    d = currentDrive_;  // drive number 0 is the current drive
   if (!drives_.count(d)) return {};
   return currentDirectory_[d];
 }
 
 void ScriptedDos::SetCurrentDrive(std::string_view drive) {
   if (drive.empty()) return;
-  char d = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  char d = DriveLetter(drive);
   if (drives_.count(d)) currentDrive_ = d;
 }
 
 bool ScriptedDos::DirectoryExists(std::string_view path) {
-  if (path.empty()) return false;
-  std::string_view cut = path.substr(0, std::min<size_t>(path.size(), 79));
-  cut = cut.substr(0, cut.find('\0'));
-  if (HasWildcard(cut)) return false;
+  std::string_view cut = GuardedName(path);
+  if (cut.empty() || HasWildcard(cut)) return false;
   if (cut == "\\") return true;
   if (cut.size() >= 2 && cut[1] == ':' && (cut.size() == 2 || (cut.size() == 3 && cut[2] == '\\')))
-    return drives_.count(static_cast<char>(std::toupper(static_cast<unsigned char>(cut[0])))) != 0;
+    return drives_.count(DriveLetter(cut)) != 0;  // selecting the drive reads no disk
+  // The directory search finds no entry for a name that ends in a separator.
   if (cut.back() == '\\' || cut.back() == '/') return false;
-  std::string full = Resolve(cut);
-  if (full.empty() || !drives_.count(full[0])) return false;
-  return directories_.count(full) != 0;
+  std::string key;
+  if (Locate(cut, true, key) != Where::kFound) return false;
+  return IsDirectory(key);
 }
 
 void ScriptedDos::GetDosVersion(int16_t& major, int16_t& minor) {
-  major = major_;
-  minor = minor_;
+  // DOS 1 answers 0 for its major version.
+  major = major_ == 0 ? 1 : major_;
+  minor = major_ == 0 ? 0 : minor_;
 }
 
 void ScriptedDos::SetExitCode(int16_t code) {
@@ -201,14 +271,14 @@ int ScriptedDos::Open(std::string_view name, FileMode mode) {
   std::string key;
   if (!device.empty()) {
     key = "DEV:" + device;
-    if (mode == FileMode::Output) devices_[key];
+    if (mode == FileMode::Output || mode == FileMode::Append) devices_[key];
   } else {
-    key = Resolve(name);
-    if (key.empty() || HasWildcard(name))
+    if (name.empty() || HasWildcard(name))
       runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
-    if (!drives_.count(key[0]) || !directories_.count(Parent(key)))
-      runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
-    if (directories_.count(key)) runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
+    Where where = Locate(name, true, key);
+    if (where == Where::kBadName) runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+    if (where != Where::kFound) runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
+    if (IsDirectory(key)) runtime_.Fail(failure::kPermissionDenied, kMainModule, kPlaceOpen);
     bool exists = files_.count(key) != 0;
     switch (mode) {
       case FileMode::Binary:
@@ -219,6 +289,8 @@ int ScriptedDos::Open(std::string_view name, FileMode mode) {
         files_[key].clear();
         break;
       case FileMode::Append: {
+        // Writing starts at the first Ctrl-Z among the last 128 bytes. What follows the mark
+        // is end-of-file padding, so it goes too: the new text is never followed by old bytes.
         std::string& bytes = files_[key];
         size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
         size_t mark = bytes.find('\x1a', from);
@@ -243,8 +315,10 @@ int32_t ScriptedDos::ReadAt(int handle, int32_t position, char* buffer, int32_t 
   ++readCalls;
   auto it = handles_.find(handle);
   if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
+  if (position < 1 || count < 0)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
   auto file = files_.find(it->second.key);
-  if (file == files_.end() || position < 1 || count <= 0) return 0;
+  if (file == files_.end() || count == 0) return 0;
   const std::string& bytes = file->second;
   size_t start = static_cast<size_t>(position - 1);
   if (start >= bytes.size()) return 0;
@@ -265,20 +339,27 @@ bool ScriptedDos::ReadLine(int handle, std::string& line) {
   line.clear();
   while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n' && bytes[pos] != '\x1a')
     line += bytes[pos++];
-  if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
-  if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  // One line end: CR LF, LF or CR.
+  if (pos < bytes.size() && bytes[pos] == '\r') {
+    ++pos;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  } else if (pos < bytes.size() && bytes[pos] == '\n') {
+    ++pos;
+  }
   return true;
 }
 
 void ScriptedDos::Write(int handle, std::string_view bytes) {
   auto it = handles_.find(handle);
-  if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
+  if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
+  if (it->second.mode == FileMode::Input)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
   const std::string& key = it->second.key;
   auto failing = failWrites_.find(key);
   if (failing != failWrites_.end()) {
     std::string text = failing->second;
     failWrites_.erase(failing);
-    runtime_.Fail(text, kMainModule, kPlaceIo);
+    runtime_.Fail(text, kMainModule, kPlaceWrite);
   }
   if (key == "DEV:NUL") return;
   if (key.rfind("DEV:", 0) == 0)

@@ -25,7 +25,10 @@ class ScriptedDos : public Dos {
   void SetCurrentDirectoryOf(char drive, std::string_view directory);  // "\DOCS"
   void SetProgramPath(std::string path) { programPath_ = std::move(path); }
   void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
-  void SetDosVersion(int16_t major, int16_t minor) { major_ = major; minor_ = minor; }
+  void SetDosVersion(int16_t major, int16_t minor) {
+    major_ = major;
+    minor_ = minor;
+  }
   // The next write to this file (or device name such as "LPT1") fails with that text.
   void FailWritesTo(std::string_view path, std::string_view failureText);
 
@@ -34,8 +37,8 @@ class ScriptedDos : public Dos {
   std::string FileBytes(std::string_view path) const;
   std::string PrinterBytes(std::string_view device) const;  // "LPT1", "PRN", ...
   int openFiles() const { return static_cast<int>(handles_.size()); }
-  int readCalls = 0;            // ReadAt calls
-  int64_t bytesRead = 0;        // bytes ReadAt delivered
+  int readCalls = 0;                // ReadAt calls
+  int64_t bytesRead = 0;            // bytes ReadAt delivered
   std::vector<std::string> opened;  // every name passed to Open, as passed
 
   // Dos.
@@ -65,6 +68,11 @@ class ScriptedDos : public Dos {
   };
   // A DOS path resolved against the current drive and directory, in capitals; "" if bad.
   std::string Resolve(std::string_view name) const;
+  // Resolution as DOS does it for an open or a search: every directory on the way must exist,
+  // "." and ".." are entries that the root does not have, names are cut to 8.3.
+  enum class Where { kFound, kBadName, kNoDrive, kNoPath };
+  Where Locate(std::string_view name, bool checkDirectories, std::string& key) const;
+  bool IsDirectory(const std::string& key) const;
 
   Runtime& runtime_;
   std::set<char> drives_;

@@ -1,5 +1,10 @@
-// The scripted DOS answers as DOS does, so that tests on it mean something.
+// The scripted DOS: the guarded services' results, the run-time file services' modes and
+// failures, and the printer and NUL devices.
+#include "platform/scripted/scripted_dos.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/scripted/scripted_machine.h"
 
@@ -8,95 +13,270 @@ namespace {
 
 class ScriptedDosTest : public ::testing::Test {
  protected:
-  ScriptedDosTest() {
+  ScriptedDosTest() : dos(runtime) {
+    dos.AddDrive('A');
     dos.AddDrive('D');
     dos.AddDirectory("C:\\DOCS\\OLD");
-    dos.AddFile("C:\\DOCS\\README.TXT",
-                "one\r\ntwo\nthree\rfour\x1a"
-                "after");
+    dos.AddDirectory("C:\\UTIL");
+    dos.AddFile("C:\\KIVO.INI", "[x]\r\n");
+    dos.AddFile("C:\\DOCS\\README.TXT", "one\r\ntwo\r\n");
     dos.SetCurrentDirectoryOf('C', "\\DOCS");
   }
-  ScriptedMachine sm;
-  ScriptedDos& dos = sm.dos;
+
+  // The failure text of running f, or "" when it does not fail.
+  template <typename F>
+  std::string FailureOf(F f) {
+    try {
+      f();
+    } catch (const ScriptedFailure& failure) {
+      EXPECT_EQ(failure.module, "KIVOINCL");
+      return failure.text;
+    }
+    return {};
+  }
+
+  ScriptedRuntime runtime;
+  ScriptedDos dos;
 };
 
-TEST_F(ScriptedDosTest, GuardedServices) {
-  EXPECT_TRUE(dos.FileExists("readme.txt"));
-  EXPECT_TRUE(dos.FileExists("C:\\DOCS\\README.TXT"));
-  EXPECT_FALSE(dos.FileExists(""));
-  EXPECT_FALSE(dos.FileExists("*.TXT"));
-  EXPECT_FALSE(dos.FileExists("OLD"));  // a directory
-  EXPECT_FALSE(dos.FileExists("Q:\\KIVO.INI"));
-  EXPECT_TRUE(dos.DirectoryExists("\\"));
-  EXPECT_TRUE(dos.DirectoryExists("D:"));
-  EXPECT_TRUE(dos.DirectoryExists("D:\\"));
-  EXPECT_FALSE(dos.DirectoryExists("Q:"));
-  EXPECT_TRUE(dos.DirectoryExists("C:\\DOCS\\OLD"));
-  EXPECT_FALSE(dos.DirectoryExists("C:\\DOCS\\OLD\\"));
-  EXPECT_FALSE(dos.DirectoryExists("C:\\DOCS\\README.TXT"));
-  EXPECT_FALSE(dos.DirectoryExists("C:\\DO?S"));
+struct ExistsCase {
+  const char* name;
+  bool file;
+  bool directory;
+};
+
+const ExistsCase kExistsCases[] = {
+    {"C:\\KIVO.INI", true, false},
+    {"c:\\kivo.ini", true, false},
+    {"README.TXT", true, false},  // relative to C:\DOCS
+    {"..\\KIVO.INI", true, false},
+    {"C:\\DOCS", false, true},
+    {"C:\\DOCS\\OLD", false, true},
+    {"C:/DOCS/OLD", false, true},
+    {"OLD", false, true},
+    {"C:\\DOCS\\..", false, true},  // the ".." entry of DOCS
+    {"C:\\..", false, false},       // the root has no ".." entry
+    {"C:\\UTIL\\", false, false},   // a trailing "\" finds nothing
+    {"C:\\NOPE\\..\\KIVO.INI", false, false},
+    {"\\", false, true},
+    {"C:", false, true},
+    {"c:\\", false, true},
+    {"A:", false, true},  // the drive test reads no disk
+    {"D:\\", false, true},
+    {"Q:", false, false},
+    {"Q:\\KIVO.INI", false, false},
+    {"*.*", false, false},
+    {"C:\\DOC?", false, false},
+    {"C:\\KIVO.IN*", false, false},
+    {"", false, false},
+    {"C:\\MISSING.TXT", false, false},
+    {"NUL", true, false},
+    {"LPT1:", true, false},
+};
+
+class ScriptedDosExists : public ScriptedDosTest,
+                          public ::testing::WithParamInterface<ExistsCase> {};
+
+TEST_P(ScriptedDosExists, FileAndDirectoryTests) {
+  const ExistsCase& c = GetParam();
+  EXPECT_EQ(dos.FileExists(c.name), c.file) << c.name;
+  EXPECT_EQ(dos.DirectoryExists(c.name), c.directory) << c.name;
+  EXPECT_EQ(dos.GetCurrentDrive(), "C");  // the drive tests leave the current drive
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ScriptedDosExists, ::testing::ValuesIn(kExistsCases));
+
+TEST_F(ScriptedDosTest, GuardedNamesAreCutAt79CharactersAndAtNul) {
+  // ".\" steps pad the name to exactly 79 characters; what follows is not tested.
+  std::string name = "C:\\DOCS\\";
+  while (name.size() < 79 - 11) name += ".\\";
+  name += "..\\KIVO.INI";
+  ASSERT_EQ(name.size(), 79u);
+  EXPECT_TRUE(dos.FileExists(name + "\\X"));
+  EXPECT_FALSE(dos.FileExists(std::string("C:\\KIVO.INI\\X")));
+  std::string padded = "C:\\" + std::string(76, 'A');  // 79 characters
+  dos.AddDirectory(padded);
+  EXPECT_TRUE(dos.DirectoryExists(padded + "\\MORE"));  // tested as its first 79
+  EXPECT_TRUE(dos.FileExists(name + std::string(1, '\0') + "junk"));
+}
+
+TEST_F(ScriptedDosTest, CurrentDriveAndDirectory) {
+  EXPECT_EQ(dos.GetCurrentDrive(), "C");
   EXPECT_EQ(dos.GetCurrentDirectory(""), "\\DOCS");
+  EXPECT_EQ(dos.GetCurrentDirectory("c"), "\\DOCS");
   EXPECT_EQ(dos.GetCurrentDirectory("D"), "\\");
   EXPECT_EQ(dos.GetCurrentDirectory("Q"), "");
-  dos.SetCurrentDrive("Q");
+  dos.SetCurrentDrive("q");
   EXPECT_EQ(dos.GetCurrentDrive(), "C");
-  dos.SetCurrentDrive("d");
+  dos.SetCurrentDrive("");
+  EXPECT_EQ(dos.GetCurrentDrive(), "C");
+  dos.SetCurrentDrive("d:");
   EXPECT_EQ(dos.GetCurrentDrive(), "D");
-  dos.SetExitCode(257);
+  EXPECT_EQ(dos.GetCurrentDirectory(""), "\\");
+}
+
+TEST_F(ScriptedDosTest, VersionAndExitCode) {
+  int16_t major = 0, minor = 0;
+  dos.GetDosVersion(major, minor);
+  EXPECT_EQ(major, 6);
+  EXPECT_EQ(minor, 22);
+  dos.SetDosVersion(0, 5);  // DOS 1 answers major 0
+  dos.GetDosVersion(major, minor);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 0);
+
+  EXPECT_EQ(dos.ExitCode(), 0);
+  dos.SetExitCode(1);
+  dos.SetExitCode(1);
   EXPECT_EQ(dos.ExitCode(), 1);
+  dos.SetExitCode(0x1234);
+  EXPECT_EQ(dos.ExitCode(), 0x34);
+  dos.SetExitCode(-1);
+  EXPECT_EQ(dos.ExitCode(), 255);
 }
 
-TEST_F(ScriptedDosTest, TextLinesEndAtAnyLineEndAndCtrlZ) {
-  int h = dos.Open("README.TXT", FileMode::Input);
-  std::vector<std::string> lines;
+struct OpenFailureCase {
+  const char* name;
+  FileMode mode;
+  const char* text;
+};
+
+const OpenFailureCase kOpenFailures[] = {
+    {"C:\\MISSING.TXT", FileMode::Binary, "File not found"},
+    {"MISSING.TXT", FileMode::Input, "File not found"},
+    {"C:\\NODIR\\A.TXT", FileMode::Output, "Path not found"},
+    {"C:\\NODIR\\A.TXT", FileMode::Input, "Path not found"},
+    {"Q:\\A.TXT", FileMode::Output, "Path not found"},
+    {"C:\\A|B.TXT", FileMode::Output, "Bad file name"},
+    {"C:\\A\x01.TXT", FileMode::Append, "Bad file name"},
+    {"C:\\*.TXT", FileMode::Input, "Bad file name"},
+    {"", FileMode::Output, "Bad file name"},
+    {"C:\\DOCS", FileMode::Output, "Permission denied"},
+};
+
+class ScriptedDosOpenFailure : public ScriptedDosTest,
+                               public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(ScriptedDosOpenFailure, FailsThroughTheRuntime) {
+  const OpenFailureCase& c = GetParam();
+  EXPECT_EQ(FailureOf([&] { dos.Open(c.name, c.mode); }), c.text) << c.name;
+  EXPECT_EQ(dos.openFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ScriptedDosOpenFailure, ::testing::ValuesIn(kOpenFailures));
+
+TEST_F(ScriptedDosTest, BinaryReadsAtPositionsAndCounts) {
+  dos.AddFile("C:\\DATA.BIN", "abcdef");
+  int h = dos.Open("c:\\data.bin", FileMode::Binary);
+  EXPECT_EQ(dos.Length(h), 6);
+  char buffer[8] = {};
+  EXPECT_EQ(dos.ReadAt(h, 3, buffer, 8), 4);  // short at the end
+  EXPECT_EQ(std::string(buffer, 4), "cdef");
+  EXPECT_EQ(dos.ReadAt(h, 7, buffer, 2), 0);
+  EXPECT_EQ(dos.readCalls, 2);
+  EXPECT_EQ(dos.bytesRead, 4);
+  EXPECT_EQ(FailureOf([&] { dos.ReadAt(h, 0, buffer, 1); }), "Illegal function call");
+  dos.Close(h);
+  EXPECT_EQ(dos.openFiles(), 0);
+  EXPECT_EQ(dos.opened.back(), "c:\\data.bin");
+}
+
+TEST_F(ScriptedDosTest, ReadLineSplitsOnEveryLineEndAndStopsAtCtrlZ) {
+  dos.AddFile("C:\\LINES.TXT", std::string("a\r\nb\nc\rd\n\ne\x1awhat follows"));
+  int h = dos.Open("C:\\LINES.TXT", FileMode::Input);
   std::string line;
+  std::vector<std::string> lines;
   while (dos.ReadLine(h, line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+  EXPECT_FALSE(dos.ReadLine(h, line));
+  EXPECT_EQ(FailureOf([&] { dos.Write(h, "x"); }), "Illegal function call");
 }
 
-TEST_F(ScriptedDosTest, AppendWritesOverTheFirstCtrlZNearTheEnd) {
-  dos.AddFile("C:\\A.TXT", "abc\x1a\x1a");
-  int h = dos.Open("C:\\A.TXT", FileMode::Append);
-  dos.Write(h, "def");
+TEST_F(ScriptedDosTest, OutputReplacesAndCreates) {
+  int h = dos.Open("C:\\DOCS\\README.TXT", FileMode::Output);
+  EXPECT_EQ(dos.FileBytes("C:\\DOCS\\README.TXT"), "");
+  dos.Write(h, "new");
   dos.Close(h);
-  EXPECT_EQ(dos.FileBytes("C:\\A.TXT"), "abcdef");
-  dos.AddFile("C:\\B.TXT", "\x1a" + std::string(200, 'x'));  // mark not among the last 128
-  h = dos.Open("C:\\B.TXT", FileMode::Append);
-  dos.Write(h, "!");
-  EXPECT_EQ(dos.FileBytes("C:\\B.TXT").size(), 202u);
+  EXPECT_EQ(dos.FileBytes("README.TXT"), "new");
+  h = dos.Open("new.txt", FileMode::Output);
+  dos.Write(h, "x");
+  EXPECT_TRUE(dos.HasFile("C:\\DOCS\\NEW.TXT"));
 }
 
-TEST_F(ScriptedDosTest, DevicesAndFailures) {
-  int h = dos.Open("LPT1:BIN", FileMode::Output);
-  dos.Write(h, "page");
+struct AppendCase {
+  const char* label;
+  std::string before;
+  std::string after;
+};
+
+const std::string kLong(200, 'x');
+
+const AppendCase kAppendCases[] = {
+    {"no mark: at the end", "abc", "abcNEW"},
+    {"mark overwritten", "abc\x1a", "abcNEW"},
+    {"first mark of several", "ab\x1a\x1a\x1a", "abNEW"},
+    {"empty file", "", "NEW"},
+    {"mark before the last 128 bytes stays", "a\x1a" + kLong, "a\x1a" + kLong + "NEW"},
+    {"mark at the start of the last 128 bytes",
+     std::string(72, 'y') + "\x1a" + std::string(127, 'z'), std::string(72, 'y') + "NEW"},
+};
+
+class ScriptedDosAppend : public ScriptedDosTest,
+                          public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(ScriptedDosAppend, WritesFromTheFirstCtrlZAmongTheLast128Bytes) {
+  const AppendCase& c = GetParam();
+  dos.AddFile("C:\\LOG.TXT", c.before);
+  int h = dos.Open("C:\\LOG.TXT", FileMode::Append);
+  dos.Write(h, "NEW");
   dos.Close(h);
-  h = dos.Open("PRN", FileMode::Output);
-  dos.Write(h, "!");
-  EXPECT_EQ(dos.PrinterBytes("LPT1"), "page!");
+  EXPECT_EQ(dos.FileBytes("C:\\LOG.TXT"), c.after) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScriptedDosAppend, ::testing::ValuesIn(kAppendCases));
+
+TEST_F(ScriptedDosTest, AppendCreatesAMissingFile) {
+  int h = dos.Open("D:\\FRESH.TXT", FileMode::Append);
+  dos.Write(h, "x");
+  EXPECT_EQ(dos.FileBytes("D:\\FRESH.TXT"), "x");
+}
+
+TEST_F(ScriptedDosTest, PrinterNamesShareOneCaptureAndNulDiscards) {
+  for (const char* name : {"LPT1", "lpt1:", "LPT1:BIN", "PRN", "prn:"}) {
+    int h = dos.Open(name, FileMode::Output);
+    dos.Write(h, std::string(name) + ";");
+    dos.Close(h);
+  }
+  EXPECT_EQ(dos.PrinterBytes("LPT1"), "LPT1;lpt1:;LPT1:BIN;PRN;prn:;");
+  EXPECT_EQ(dos.PrinterBytes("PRN"), dos.PrinterBytes("LPT1"));
+  int h = dos.Open("LPT3:BIN", FileMode::Output);
+  dos.Write(h, "3");
+  EXPECT_EQ(dos.PrinterBytes("LPT3"), "3");
+  EXPECT_EQ(dos.PrinterBytes("LPT2"), "");
   h = dos.Open("NUL", FileMode::Output);
   dos.Write(h, "gone");
-  EXPECT_THROW(dos.Open("MISSING.TXT", FileMode::Binary), ScriptedFailure);
-  EXPECT_THROW(dos.Open("C:\\NODIR\\X.TXT", FileMode::Output), ScriptedFailure);
-  EXPECT_THROW(dos.Open("A+B.TXT", FileMode::Output), ScriptedFailure);
-  dos.FailWritesTo("C:\\FULL.TXT", "Disk full");
-  h = dos.Open("C:\\FULL.TXT", FileMode::Output);
-  try {
-    dos.Write(h, "x");
-    FAIL();
-  } catch (const ScriptedFailure& f) {
-    EXPECT_EQ(f.Line(), "Disk full in module KIVOINCL at address 1000:0320");
-  }
+  EXPECT_EQ(dos.PrinterBytes("NUL"), "");
+  EXPECT_FALSE(dos.HasFile("C:\\DOCS\\NUL"));
 }
 
-TEST_F(ScriptedDosTest, ReadAtIsPositionedFromOneAndShortAtTheEnd) {
-  int h = dos.Open("README.TXT", FileMode::Binary);
-  char buf[8] = {};
-  EXPECT_EQ(dos.ReadAt(h, 1, buf, 3), 3);
-  EXPECT_EQ(std::string(buf, 3), "one");
-  int32_t length = dos.Length(h);
-  EXPECT_EQ(dos.ReadAt(h, length - 1, buf, 8), 2);
-  EXPECT_EQ(dos.ReadAt(h, length + 1, buf, 8), 0);
-  EXPECT_EQ(dos.readCalls, 3);
+TEST_F(ScriptedDosTest, InjectedWriteFailureHitsOnceOnly) {
+  dos.FailWritesTo("LPT1", "Device timeout");
+  dos.FailWritesTo("C:\\OUT.TXT", "Disk full");
+  int printer = dos.Open("PRN", FileMode::Output);
+  EXPECT_EQ(FailureOf([&] { dos.Write(printer, "x"); }), "Device timeout");
+  dos.Write(printer, "y");
+  EXPECT_EQ(dos.PrinterBytes("LPT1"), "y");
+  int file = dos.Open("\\out.txt", FileMode::Output);
+  EXPECT_EQ(FailureOf([&] { dos.Write(file, "x"); }), "Disk full");
+  EXPECT_EQ(dos.FileBytes("C:\\OUT.TXT"), "");
+}
+
+TEST_F(ScriptedDosTest, NamesAreCutTo83AsDosReadsThem) {
+  dos.AddFile("C:\\VERYLONGNAME.TEXT", "v");
+  EXPECT_TRUE(dos.HasFile("C:\\VERYLONG.TEX"));
+  EXPECT_TRUE(dos.FileExists("c:\\verylongnameXYZ.texts"));
+  EXPECT_FALSE(dos.FileExists("C:\\A.B.C"));
+  EXPECT_EQ(FailureOf([&] { dos.Open("C:\\A.B.C", FileMode::Output); }), "Bad file name");
 }
 
 }  // namespace
