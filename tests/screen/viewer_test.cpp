@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"EndOfShortDocument", 10, 60, 1, 1, {kEnd}, 1, 1},
         MoveCase{"Home", 100, 60, 50, 1, {kHome}, 1, 1},
         MoveCase{"RightWithNarrowLines", 10, 80, 1, 1, {kRight, 0, kCtrlRight}, 1, 1},
-        MoveCase{"RightStopsAt21", 10, 100, 1, 19, {kRight, kRight, kRight, kRight}, 21, 21},
+        MoveCase{"RightStopsAt21", 10, 100, 1, 19, {kRight, kRight, kRight, kRight}, 1, 21},
         MoveCase{"TabFrom17", 10, 100, 1, 17, {0}, 1, 21},
         MoveCase{"TabFromOne", 10, 100, 1, 1, {0}, 1, 9},
         MoveCase{"CtrlRight", 10, 100, 1, 1, {kCtrlRight}, 1, 21},
@@ -212,13 +212,13 @@ TEST_F(ViewerTest, ADrawingReadsAtMostOnceAndSmallMovesReadNothing) {
   p.view.topLine = 5;
   Draw();
   EXPECT_EQ(sm.dos.readCalls, before + 1);
-  p.view.topLine = 300;  // far beyond the window
+  p.view.topLine = 600;  // 36,000 bytes on: beyond the window
   Draw();
   EXPECT_EQ(sm.dos.readCalls, before + 2);
-  p.view.topLine = 290;  // up by 600 bytes: still inside the kept 1,000
+  p.view.topLine = 590;  // up by 600 bytes: still inside the kept 1,000
   Draw();
   EXPECT_EQ(sm.dos.readCalls, before + 2);
-  p.view.topLine = 200;  // before windowFirst
+  p.view.topLine = 500;  // before windowFirst
   Draw();
   EXPECT_EQ(sm.dos.readCalls, before + 3);
 }
@@ -258,7 +258,9 @@ TEST_F(ViewerTest, LastScreenComesFromAWindowEndingWithTheFile) {
   Load(NumberedLines(200));
   sm.keyboard.Extended(kEnd).Key("\x1b");
   RunLoop();
-  EXPECT_EQ(Row(24), Pad("line 200"));
+  EXPECT_EQ(p.view.topLine, 180);
+  EXPECT_EQ(Row(22), Pad("line 200"));
+  EXPECT_EQ(Row(23), std::string(80, ' '));
   EXPECT_LT(static_cast<int32_t>(p.window.windowBytes.size()),
             p.window.windowLast - p.window.windowFirst + 1);
 }
