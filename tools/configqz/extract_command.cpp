@@ -43,7 +43,11 @@ int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::os
            "; it would be replaced");
   }
   const Executable exe = LoadExecutable(path);
-  const DocumentBlock doc = ReadDocumentBlock(exe.bytes, DocumentBlockOffset(exe), path);
+  const int64_t documentOffset = DocumentBlockOffset(exe);
+  // The document is found through the logo block's length, so a bad logo block is reported
+  // as such rather than as a document in the wrong place.
+  ReadLogoBlock(exe.bytes, exe.image.imageLength, path);
+  const DocumentBlock doc = ReadDocumentBlock(exe.bytes, documentOffset, path);
   std::string text;
   for (const std::string& line : DocumentLines(exe.bytes, doc)) {
     text += utf8 ? Cp437ToUtf8(line) : line;
