@@ -1,0 +1,100 @@
+// The mouse in the viewer: top-bar buttons by column, the right button, the ruler switching
+// the mouse off, keys before counted presses, and the pointer redrawn after each drawing.
+#include <gtest/gtest.h>
+
+#include "support/viewer_fixture.h"
+#include "viewer/command_loop.h"
+
+namespace kivo {
+namespace {
+
+class MouseViewerTest : public ViewerTest {
+ protected:
+  MouseViewerTest() : ViewerTest(2) {}
+};
+
+TEST(TopBarCommandTest, ColumnTable) {
+  struct Case {
+    int first, last;
+    int16_t code;
+  };
+  const Case cases[] = {{1, 3, 0},     {4, 12, -59},  {13, 13, 0},   {14, 18, 27},  {19, 19, 0},
+                        {20, 26, -50}, {27, 27, 0},   {28, 34, -48}, {35, 35, 0},   {36, 42, -46},
+                        {43, 43, 0},   {44, 49, -73}, {50, 50, 0},   {51, 56, -81}, {57, 57, 0},
+                        {58, 63, 102}, {64, 64, 0},   {65, 69, -61}, {70, 70, 0},   {71, 71, -75},
+                        {72, 72, 0},   {73, 73, -77}, {74, 74, 0},   {75, 75, -72}, {76, 76, 0},
+                        {77, 77, -80}, {78, 81, 0}};
+  for (const Case& c : cases)
+    for (int column = c.first; column <= c.last; ++column)
+      EXPECT_EQ(TopBarCommand(column), c.code) << "column " << column;
+}
+
+TEST_F(MouseViewerTest, MouseTopBarAndPointerOnHelpAtStart) {
+  Load(NumberedLines(100));
+  EXPECT_EQ(p.view.mousePresent, 2);
+  ASSERT_EQ(p.topBar.size(), 80u);
+  EXPECT_EQ(p.topBar.substr(0, 12), "== [F1=Help]");
+  EXPECT_EQ(static_cast<uint8_t>(p.topBar[70]), 27);
+  EXPECT_EQ(static_cast<uint8_t>(p.topBar[76]), 25);
+  int16_t row = 0, column = 0;
+  sm.mouse.GetPosition(row, column);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 6);
+  EXPECT_FALSE(sm.mouse.Visible());  // hidden until the first drawing
+  Draw();
+  EXPECT_TRUE(sm.mouse.Visible());
+}
+
+TEST_F(MouseViewerTest, ClickOnPgDnMovesAPageAndArrowsScroll) {
+  Load(NumberedLines(100));
+  sm.keyboard.MouseMove(1, 52).MouseClick(0).Pause(0.1);
+  sm.keyboard.MouseMove(1, 77).MouseClick(0).Pause(0.1);
+  sm.keyboard.Key("\x1b");
+  RunLoop();
+  EXPECT_EQ(p.view.topLine, 22);
+}
+
+TEST_F(MouseViewerTest, ClicksBetweenButtonsAndOnOtherRowsDoNothing) {
+  Load(NumberedLines(100));
+  sm.keyboard.MouseMove(1, 13).MouseClick(0).Pause(0.1);
+  sm.keyboard.MouseMove(5, 52).MouseClick(0).Pause(0.1).Key("\x1b");
+  RunLoop();
+  EXPECT_EQ(p.view.topLine, 1);
+  EXPECT_EQ(sm.display.beeps, 0);
+}
+
+TEST_F(MouseViewerTest, RightButtonLeavesFromAnywhere) {
+  Load(NumberedLines(100));
+  sm.keyboard.MouseMove(12, 40).MouseClick(1);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_TRUE(sm.keyboard.Empty());
+}
+
+TEST_F(MouseViewerTest, RulerSwitchesTheMouseOffEntirely) {
+  Load(NumberedLines(100));
+  sm.keyboard.Extended(19).MouseMove(1, 52).MouseClick(0).MouseClick(1).Pause(0.2);
+  sm.keyboard.Key("\x1b");
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(p.view.topLine, 1);
+  int16_t left = 0, right = 0;
+  sm.mouse.GetPresses(left, right);
+  EXPECT_EQ(left + right, 2);  // still counted by the driver, never consumed
+}
+
+TEST_F(MouseViewerTest, WaitingKeyIsTakenBeforeCountedPresses) {
+  Load(NumberedLines(100));
+  // The press on [PgDn] is counted before the Down key is read; Down runs first, then PgDn.
+  sm.keyboard.MouseMove(1, 52).MouseClick(0).Extended(80).Pause(0.1).Key("\x1b");
+  RunLoop();
+  EXPECT_EQ(p.view.topLine, 22);
+}
+
+TEST_F(MouseViewerTest, RightButtonOnTheHelpScreenOnlyClosesIt) {
+  Load(NumberedLines(100));
+  sm.keyboard.Extended(59).Pause(0.1).MouseClick(1).Pause(0.1).Extended(80).Key("\x1b");
+  RunLoop();
+  EXPECT_EQ(p.view.topLine, 2);  // the viewer went on after the help screen
+}
+
+}  // namespace
+}  // namespace kivo
