@@ -80,7 +80,9 @@ TEST_P(ScreenHeightTest, TopLineIsNotClamped) {
   EXPECT_EQ(p.view.topLine, 180);  // End at 25 rows: lineCount - 20
   EXPECT_TRUE(ShowsLine(2, 180));
   // Past the last line the taller screen shows blank rows, not earlier lines.
-  if (c.tallPageLines > 20) EXPECT_EQ(Text(c.tallPageLines + 4, 8), std::string(8, ' '));
+  if (c.tallPageLines > 20) {
+    EXPECT_EQ(Text(c.tallPageLines + 4, 8), std::string(8, ' '));
+  }
 }
 
 TEST_P(ScreenHeightTest, DirectCallKeepsTheViewSettings) {
