@@ -152,8 +152,9 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
                std::string_view openMode) {
   Machine& m = p.machine;
   Dos& dos = m.dos;
-  const int16_t firstLine = std::max<int16_t>(first, 1);
   const int16_t lastLine = std::clamp<int16_t>(last, 0, p.view.lineCount);
+  // A range that starts past its end copies nothing (and never reads past the table).
+  const int16_t firstLine = std::clamp<int16_t>(first, 1, static_cast<int16_t>(lastLine + 1));
 
   // From the first byte of line first through the line feed after the carriage return that
   // ends line lastLine, so that copies appended one after another keep their line ends.
