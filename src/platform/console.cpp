@@ -9,7 +9,8 @@
 namespace kivo {
 
 int16_t AttributeOf(int16_t fg, int16_t bg) {
-  return static_cast<int16_t>((bg & 15) * 16 + (fg & 15) + ((fg & 16) ? 128 : 0));
+  // Bit 7 is the blink bit: a blinking foreground and a background of 8 to 15 both set it.
+  return static_cast<int16_t>(((bg & 15) * 16 + (fg & 15)) | ((fg & 16) ? 128 : 0));
 }
 
 namespace {

@@ -130,6 +130,7 @@ TEST_F(ConsoleTest, AttributeRule) {
   EXPECT_EQ(AttributeOf(0, 7), 112);
   EXPECT_EQ(AttributeOf(31, 1), 159);
   EXPECT_EQ(AttributeOf(15, 9), 0x9F);  // background 8-15 also sets bit 7
+  EXPECT_EQ(AttributeOf(31, 9), 0x9F);  // and blink with it stays within a byte
 }
 
 TEST_F(ConsoleTest, ScreenRowsFollowTheAdapter) {
