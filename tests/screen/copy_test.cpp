@@ -102,6 +102,17 @@ TEST_F(CopyTest, MarkBottomStopsAtTheLastLine) {
   EXPECT_EQ(p.view.markLast, 25);
 }
 
+TEST_F(CopyTest, AfterUnmarkingTheQuestionRefusesM) {
+  LoadDocument(30);
+  p.view.markFirst = 3;
+  p.view.markLast = 7;
+  size_t opens = Opens();
+  sm.keyboard.Extended(kAltU).Extended(kAltC).Type("m").Key(kEsc).Key(kEsc);
+  RunLoop();
+  EXPECT_EQ(sm.display.beeps, 1);
+  EXPECT_EQ(Opens(), opens);
+}
+
 TEST_F(CopyTest, MarksSurviveACopy) {
   LoadDocument(30);
   p.view.markFirst = 3;
