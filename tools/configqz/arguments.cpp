@@ -13,7 +13,7 @@ std::optional<std::string> Arguments::Value(std::string_view name) const {
 }
 
 Arguments ParseArguments(std::string_view command, const std::vector<std::string>& words,
-                         const std::vector<OptionSpec>& specs) {
+                         const std::vector<OptionRule>& rules) {
   Arguments args;
   const std::string who = command.empty() ? std::string() : std::string(command) + ": ";
   bool optionsEnded = false;
@@ -41,14 +41,14 @@ Arguments ParseArguments(std::string_view command, const std::vector<std::string
       name = word.substr(0, eq);
       inlineValue = word.substr(eq + 1);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs) {
-      if (name == s.name || (!s.alias.empty() && name == s.alias)) spec = &s;
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& s : rules) {
+      if (name == s.name || (!s.alias.empty() && name == s.alias)) rule = &s;
     }
-    if (spec == nullptr) Refuse(who + "unknown option " + name + " (see --help)");
-    const std::string key(spec->name);
+    if (rule == nullptr) Refuse(who + "unknown option " + name + " (see --help)");
+    const std::string key(rule->name);
     if (args.values.count(key) != 0) Refuse(who + key + " given twice");
-    if (!spec->takesValue) {
+    if (!rule->takesValue) {
       if (inlineValue) Refuse(who + key + " takes no value");
       args.values[key] = "";
       continue;

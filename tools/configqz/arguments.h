@@ -10,7 +10,7 @@
 
 namespace configqz {
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;   // "--title"
   std::string_view alias;  // "-o", or empty
   bool takesValue;
@@ -29,6 +29,6 @@ struct Arguments {
 // Refuses, naming the command, an unknown option, a missing value or an option given twice.
 // --help, -h and --version are understood by every command.
 Arguments ParseArguments(std::string_view command, const std::vector<std::string>& words,
-                         const std::vector<OptionSpec>& specs);
+                         const std::vector<OptionRule>& rules);
 
 }  // namespace configqz

@@ -13,7 +13,7 @@
 namespace configqz {
 
 int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
-  static const std::vector<OptionSpec> kExtractOptions = {{"--output", "-o", true},
+  static const std::vector<OptionRule> kExtractOptions = {{"--output", "-o", true},
                                                           {"--encoding", "", true}};
   const Arguments args = ParseArguments("extract", words, kExtractOptions);
   if (args.help) {

@@ -41,21 +41,22 @@ std::string HowFound(const Executable& exe) {
 void ShowSlots(const Executable& exe, std::ostream& out, std::vector<std::string>& problems) {
   const std::string_view image = exe.Image();
   for (int id = 0; id < kSlotCount; ++id) {
-    const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
-    const SlotSearch found = FindSlot(image, spec);
-    out << Padded(spec.key);
+    const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
+    const SlotSearch found = FindSlot(image, format);
+    out << Padded(format.key);
     if (found.count != 1 || !found.complete) {
       const std::string what =
           found.count == 0  ? "not found"
           : found.count > 1 ? "opening marker found " + std::to_string(found.count) + " times"
                             : "cut: no closing marker";
       out << "(" << what << ")\n";
-      problems.push_back(exe.path + ": the " + spec.key + " slot (\"" + std::string(spec.opening) +
-                         "\") is " + what + (found.count == 0 ? " in the load image" : ""));
+      problems.push_back(exe.path + ": the " + format.key + " slot (\"" +
+                         std::string(format.opening) + "\") is " + what +
+                         (found.count == 0 ? " in the load image" : ""));
       continue;
     }
     const std::string value =
-        SlotValue(static_cast<SlotId>(id), SlotField(image, found.offset, spec));
+        SlotValue(static_cast<SlotId>(id), SlotField(image, found.offset, format));
     out << "\"" << Cp437ToUtf8(value) << "\" at offset " << found.offset << "\n";
   }
 }

@@ -35,7 +35,7 @@ constexpr const char* kMakeHelp =
     "  --encoding E           auto (default), utf-8 or cp437\n"
     "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n";
 
-const std::vector<OptionSpec> kMakeOptions = {
+const std::vector<OptionRule> kMakeOptions = {
     {"--output", "-o", true}, {"--title", "", true},    {"--date", "", true},
     {"--name", "", true},     {"--defaults", "", true}, {"--logo", "", true},
     {"--viewer", "", true},   {"--encoding", "", true}, {"--keep-tabs", "", false},
@@ -45,10 +45,10 @@ constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
 
 // A value derived from a file name: converted, then cut to the field.
 std::string DerivedField(SlotId id, const std::string& value, const std::string& option) {
-  const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
-  std::string bytes =
-      ValueToCp437(value, std::string(spec.key) + " taken from a file name (give " + option + ")");
-  if (bytes.size() > spec.fieldWidth) bytes.resize(spec.fieldWidth);
+  const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
+  std::string bytes = ValueToCp437(
+      value, std::string(format.key) + " taken from a file name (give " + option + ")");
+  if (bytes.size() > format.fieldWidth) bytes.resize(format.fieldWidth);
   return PaddedField(id, bytes);
 }
 

@@ -12,7 +12,7 @@
 namespace configqz {
 
 int RunSet(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
-  static const std::vector<OptionSpec> kSetOptions = {
+  static const std::vector<OptionRule> kSetOptions = {
       {"--title", "", true}, {"--date", "", true}, {"--name", "", true}, {"--defaults", "", true}};
   const Arguments args = ParseArguments("set", words, kSetOptions);
   if (args.help) {

@@ -6,38 +6,38 @@
 
 namespace configqz {
 
-const std::array<SlotSpec, kSlotCount>& SlotSpecs() {
-  static const std::array<SlotSpec, kSlotCount> specs = {{
+const std::array<SlotFormat, kSlotCount>& SlotFormats() {
+  static const std::array<SlotFormat, kSlotCount> rules = {{
       {"name", "<0>=<<", 8, ">>"},
       {"title", "<1>=<<", 30, ">>"},
       {"date", "<2>=<<", 14, ">>"},
       {"defaults", ">>>>", 20, "<<<<"},
   }};
-  return specs;
+  return rules;
 }
 
-SlotSearch FindSlot(std::string_view image, const SlotSpec& spec) {
+SlotSearch FindSlot(std::string_view image, const SlotFormat& format) {
   SlotSearch found;
-  size_t at = image.find(spec.opening);
+  size_t at = image.find(format.opening);
   if (at == std::string_view::npos) return found;
   found.offset = at;
   while (at != std::string_view::npos) {
     ++found.count;
-    at = image.find(spec.opening, at + 1);
+    at = image.find(format.opening, at + 1);
   }
-  const size_t end = found.offset + spec.Total();
-  found.complete = end <= image.size() &&
-                   image.substr(end - spec.closing.size(), spec.closing.size()) == spec.closing;
+  const size_t end = found.offset + format.Total();
+  found.complete = end <= image.size() && image.substr(end - format.closing.size(),
+                                                       format.closing.size()) == format.closing;
   return found;
 }
 
 std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label) {
   std::array<size_t, kSlotCount> offsets{};
   for (int id = 0; id < kSlotCount; ++id) {
-    const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
-    const SlotSearch found = FindSlot(image, spec);
+    const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
+    const SlotSearch found = FindSlot(image, format);
     const std::string marker =
-        "opening marker \"" + std::string(spec.opening) + "\" of the " + spec.key + " slot";
+        "opening marker \"" + std::string(format.opening) + "\" of the " + format.key + " slot";
     if (found.count == 0) {
       Refuse(std::string(label) + ": " + marker +
              " not found in the load image: not a KIVO viewer");
@@ -47,17 +47,17 @@ std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_v
              " times in the load image; it must occur exactly once");
     }
     if (!found.complete) {
-      Refuse(std::string(label) + ": the " + spec.key + " slot at offset " +
-             std::to_string(found.offset) + " does not end in \"" + std::string(spec.closing) +
-             "\" " + std::to_string(spec.Total()) + " bytes on");
+      Refuse(std::string(label) + ": the " + format.key + " slot at offset " +
+             std::to_string(found.offset) + " does not end in \"" + std::string(format.closing) +
+             "\" " + std::to_string(format.Total()) + " bytes on");
     }
     offsets[static_cast<size_t>(id)] = found.offset;
   }
   return offsets;
 }
 
-std::string SlotField(std::string_view image, size_t offset, const SlotSpec& spec) {
-  return std::string(image.substr(offset + spec.opening.size(), spec.fieldWidth));
+std::string SlotField(std::string_view image, size_t offset, const SlotFormat& format) {
+  return std::string(image.substr(offset + format.opening.size(), format.fieldWidth));
 }
 
 std::string SlotValue(SlotId id, std::string_view field) {
@@ -70,14 +70,14 @@ std::string SlotValue(SlotId id, std::string_view field) {
 }
 
 std::string PaddedField(SlotId id, std::string_view value) {
-  const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
-  if (value.size() > spec.fieldWidth) {
-    Refuse(std::string(spec.key) + " is " + std::to_string(value.size()) +
-           " characters long; the " + spec.key + " field holds at most " +
-           std::to_string(spec.fieldWidth));
+  const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
+  if (value.size() > format.fieldWidth) {
+    Refuse(std::string(format.key) + " is " + std::to_string(value.size()) +
+           " characters long; the " + format.key + " field holds at most " +
+           std::to_string(format.fieldWidth));
   }
   std::string field(value);
-  field.resize(spec.fieldWidth, ' ');
+  field.resize(format.fieldWidth, ' ');
   return field;
 }
 
@@ -86,12 +86,13 @@ void WriteSlots(std::string& image, const std::array<size_t, kSlotCount>& offset
   for (int id = 0; id < kSlotCount; ++id) {
     const auto& field = fields[static_cast<size_t>(id)];
     if (!field) continue;
-    const SlotSpec& spec = SlotSpecs()[static_cast<size_t>(id)];
-    image.replace(offsets[static_cast<size_t>(id)] + spec.opening.size(), spec.fieldWidth, *field);
+    const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
+    image.replace(offsets[static_cast<size_t>(id)] + format.opening.size(), format.fieldWidth,
+                  *field);
   }
-  for (const SlotSpec& spec : SlotSpecs()) {
-    if (FindSlot(image, spec).count != 1) {
-      Refuse("the values given would put the opening marker \"" + std::string(spec.opening) +
+  for (const SlotFormat& format : SlotFormats()) {
+    if (FindSlot(image, format).count != 1) {
+      Refuse("the values given would put the opening marker \"" + std::string(format.opening) +
              "\" into the load image a second time");
     }
   }

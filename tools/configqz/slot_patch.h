@@ -12,7 +12,7 @@ namespace configqz {
 
 enum SlotId { kNameSlot, kTitleSlot, kDateSlot, kDefaultsSlot, kSlotCount };
 
-struct SlotSpec {
+struct SlotFormat {
   const char* key;  // "name", "title", "date", "defaults"
   std::string_view opening;
   size_t fieldWidth;
@@ -20,7 +20,7 @@ struct SlotSpec {
   size_t Total() const { return opening.size() + fieldWidth + closing.size(); }
 };
 
-const std::array<SlotSpec, kSlotCount>& SlotSpecs();
+const std::array<SlotFormat, kSlotCount>& SlotFormats();
 
 // Where one slot's opening marker was found in a load image.
 struct SlotSearch {
@@ -29,14 +29,14 @@ struct SlotSearch {
   bool complete = false;  // the whole slot lies in the image and ends in its closing marker
 };
 
-SlotSearch FindSlot(std::string_view image, const SlotSpec& spec);
+SlotSearch FindSlot(std::string_view image, const SlotFormat& format);
 
 // Offsets of all four slots; refuses, naming the file and the marker, unless each opening
 // marker occurs exactly once and each slot is whole.
 std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label);
 
 // The field of a slot stored at offset, markers dropped.
-std::string SlotField(std::string_view image, size_t offset, const SlotSpec& spec);
+std::string SlotField(std::string_view image, size_t offset, const SlotFormat& format);
 
 // The value as the viewer takes it: name trimmed both sides, title and date on the right,
 // defaults whole.

@@ -7,7 +7,7 @@
 namespace configqz {
 
 std::string SlotOption(SlotId id) {
-  return "--" + std::string(SlotSpecs()[static_cast<size_t>(id)].key);
+  return "--" + std::string(SlotFormats()[static_cast<size_t>(id)].key);
 }
 
 SlotValues SlotFieldsFromOptions(const Arguments& args) {
@@ -15,7 +15,7 @@ SlotValues SlotFieldsFromOptions(const Arguments& args) {
   for (int id = 0; id < kSlotCount; ++id) {
     const auto slot = static_cast<SlotId>(id);
     if (const auto value = args.Value(SlotOption(slot))) {
-      const std::string bytes = ValueToCp437(*value, SlotSpecs()[static_cast<size_t>(id)].key);
+      const std::string bytes = ValueToCp437(*value, SlotFormats()[static_cast<size_t>(id)].key);
       fields[static_cast<size_t>(id)] = PaddedField(slot, bytes);
     }
   }
