@@ -57,10 +57,8 @@ int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::os
     out << text;
     return 0;
   }
-  std::string target = ResolvedPath(*output);
-  mode_t mode = DefaultFileMode();
-  if (SameFile(target, target)) mode = FileMode(target);
-  ReplaceFile(target, text, mode);
+  const std::string target = ResolvedPath(*output);
+  ReplaceFile(target, text, ReplacementMode(target));
   return 0;
 }
 

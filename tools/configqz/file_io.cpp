@@ -123,6 +123,12 @@ std::string ModificationDate(const std::string& path) {
   return buffer;
 }
 
+mode_t ReplacementMode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  return DefaultFileMode();
+}
+
 mode_t DefaultFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);

@@ -25,6 +25,9 @@ std::string ResolvedPath(const std::string& path);
 // Permission bits of an existing file; refuses when it cannot be examined.
 mode_t FileMode(const std::string& path);
 
+// Permission bits a replacement for path gets: those of the file there, else the default.
+mode_t ReplacementMode(const std::string& path);
+
 // Modification time as MM/DD/YY HH:MM in local time.
 std::string ModificationDate(const std::string& path);
 
