@@ -1,0 +1,61 @@
+// Display services on a terminal. Without one, console text goes to standard output as UTF-8
+// lines through the code page 437 table, and the viewer refuses to start.
+#include "platform/host/host_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/host/host_glyphs.h"
+
+namespace kivo {
+
+bool HostDisplay::EgaPresent() {
+  terminal_.CheckSize();
+  return terminal_.Active() && terminal_.Rows() >= 43;
+}
+
+bool HostDisplay::VgaPresent() {
+  terminal_.CheckSize();
+  return terminal_.Active() && terminal_.Rows() >= 50;
+}
+
+bool HostDisplay::SetScreenRows(int rows) {
+  bool possible = rows == 25 || (rows == 43 && EgaPresent()) || (rows == 50 && VgaPresent());
+  if (possible) terminal_.RepaintAll();
+  return possible;
+}
+
+void HostDisplay::Beep() {
+  terminal_.Bell();
+}
+
+void HostDisplay::LoadGlyph(uint8_t code, const uint8_t bitmap[16]) {
+  terminal_.SetGlyph(code, QuadrantMask(bitmap));
+}
+
+void HostDisplay::RestoreCharacterSet() {
+  terminal_.ClearGlyphs();
+}
+
+void HostDisplay::ConsoleOutput(std::string_view text, bool endLine) {
+  if (terminal_.Active()) return;  // the terminal shows video memory
+  std::string out;
+  for (char ch : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(ch)));
+  if (endLine) out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void HostDisplay::EnterViewer() {
+  if (terminal_.Active()) return;
+  std::fflush(stdout);
+  if (terminal_.HasTty())
+    std::fputs("kivo: the viewer cannot drive this terminal type (check TERM)\n", stderr);
+  else
+    std::fputs("kivo: the viewer needs a terminal (standard input and output must be a tty)\n",
+               stderr);
+  std::exit(1);
+}
+
+}  // namespace kivo

@@ -1,0 +1,29 @@
+// The display adapter on a terminal: the terminal's height stands for the EGA and VGA tests,
+// loaded glyphs become block characters, and without a terminal the console prints plain lines.
+#pragma once
+
+#include <string_view>
+
+#include "platform/host/host_terminal.h"
+#include "platform/machine.h"
+
+namespace kivo {
+
+class HostDisplay : public Display {
+ public:
+  explicit HostDisplay(HostTerminal& terminal) : terminal_(terminal) {}
+
+  bool EgaPresent() override;  // the terminal has at least 43 rows
+  bool VgaPresent() override;  // at least 50
+  bool SetScreenRows(int rows) override;
+  void Beep() override;
+  void LoadGlyph(uint8_t code, const uint8_t bitmap[16]) override;
+  void RestoreCharacterSet() override;
+  void ConsoleOutput(std::string_view text, bool endLine) override;
+  void EnterViewer() override;
+
+ private:
+  HostTerminal& terminal_;
+};
+
+}  // namespace kivo

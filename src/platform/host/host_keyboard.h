@@ -1,0 +1,34 @@
+// The non-waiting keyboard read on a terminal: shows pending screen changes, then decodes
+// what the terminal sent. Mouse reports go to the mouse and never come out as keys.
+#pragma once
+
+#include <string>
+
+#include "platform/host/host_key_decoder.h"
+#include "platform/host/host_mouse.h"
+#include "platform/host/host_terminal.h"
+#include "platform/machine.h"
+
+namespace kivo {
+
+class HostKeyboard : public Keyboard {
+ public:
+  HostKeyboard(HostTerminal& terminal, HostMouse& mouse);
+  void SetVideo(const VideoMemory* video) { video_ = video; }
+
+  // "" when no key came within a few milliseconds; one character; or NUL and a scan code.
+  std::string ReadKey() override;
+
+ private:
+  bool WaitForInput(int milliseconds);
+  void ReadInput();
+
+  HostTerminal& terminal_;
+  HostMouse& mouse_;
+  const VideoMemory* video_ = nullptr;
+  KeyDecoder decoder_;
+  double lastInputAt_ = 0;
+  bool inputEnded_ = false;
+};
+
+}  // namespace kivo

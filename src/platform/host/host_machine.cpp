@@ -1,0 +1,68 @@
+// The host machine: the terminal, host DOS and the other host services wired into one
+// Machine. The terminal is started before anything that asks about it (mouse, keys).
+#include "platform/host/host_machine.h"
+
+#include <clocale>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/host_display.h"
+#include "platform/host/host_dos.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/host_mouse.h"
+#include "platform/host/host_runtime.h"
+#include "platform/host/host_shell.h"
+#include "platform/host/host_terminal.h"
+
+namespace kivo {
+
+namespace {
+
+// Free string space as the run-time library reported it; sizes the 25,000-byte window.
+constexpr int32_t kFreeStringSpace = 60000;
+
+bool StartTerminal(HostTerminal& terminal) {
+  std::setlocale(LC_CTYPE, "");  // the character set only; numbers stay in the C form
+  return terminal.Start();
+}
+
+}  // namespace
+
+struct HostMachine::Parts {
+  Parts(int argc, char** argv)
+      : started(StartTerminal(terminal)),
+        runtime(terminal),
+        dos(runtime, argc, argv),
+        display(terminal),
+        mouse(terminal),
+        keyboard(terminal, mouse),
+        shell(terminal, runtime),
+        machine{VideoMemory{}, display, keyboard, mouse,           clock,
+                dos,           shell,   runtime,  kFreeStringSpace} {
+    runtime.SetDos(&dos);
+    terminal.Attach(&machine.video, &mouse);
+    keyboard.SetVideo(&machine.video);
+  }
+
+  HostTerminal terminal;
+  bool started;
+  HostRuntime runtime;
+  HostDos dos;
+  HostDisplay display;
+  HostMouse mouse;
+  HostKeyboard keyboard;
+  HostClock clock;
+  HostShell shell;
+  Machine machine;
+};
+
+HostMachine::HostMachine(int argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {}
+
+HostMachine::~HostMachine() {
+  parts_->terminal.Stop();
+}
+
+Machine& HostMachine::machine() {
+  return parts_->machine;
+}
+
+}  // namespace kivo

@@ -1,0 +1,30 @@
+// Ending the run on the host: the failure line on standard error after the terminal is put
+// back (status 2), or the normal end with the program's exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host/host_terminal.h"
+#include "platform/machine.h"
+
+namespace kivo {
+
+// "<text> in module <module> at address 1000:<place as four hex digits>"
+std::string FailureLine(std::string_view text, std::string_view module, uint16_t place);
+
+class HostRuntime : public Runtime {
+ public:
+  explicit HostRuntime(HostTerminal& terminal) : terminal_(terminal) {}
+  void SetDos(Dos* dos) { dos_ = dos; }
+
+  [[noreturn]] void Fail(std::string_view text, std::string_view module, uint16_t place) override;
+  [[noreturn]] void EndProgram() override;
+
+ private:
+  HostTerminal& terminal_;
+  Dos* dos_ = nullptr;
+};
+
+}  // namespace kivo

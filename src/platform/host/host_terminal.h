@@ -1,0 +1,113 @@
+// The terminal under ncursesw: shows video memory (and the mouse pointer) as code page 437
+// glyphs in PC colours, and owns the terminal's modes. Whatever way the process leaves, the
+// terminal is put back: cursor visible, mouse reporting off, normal colours, cooked mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/mouse_model.h"
+
+namespace kivo {
+
+class KeyDecoder;
+
+class HostTerminal {
+ public:
+  HostTerminal() = default;
+  ~HostTerminal();
+  HostTerminal(const HostTerminal&) = delete;
+  HostTerminal& operator=(const HostTerminal&) = delete;
+
+  // Takes over the terminal when standard input and output both are terminals. False when
+  // there is none or curses cannot drive it.
+  bool Start();
+  // Standard input and output are terminals (even if curses could not start on them).
+  bool HasTty() const { return hasTty_; }
+  // The screen is shown through curses.
+  bool Active() const { return active_; }
+  bool Utf8() const { return utf8_; }
+  // The terminal's size, after any pending resize has been taken in (CheckSize).
+  int Rows() const;
+  int Columns() const;
+  void CheckSize();
+
+  // The terminal can report the mouse the xterm way (terminfo kmous, or an xterm-like TERM).
+  bool SupportsMouse() const;
+  // Teaches the decoder the terminal's own key sequences from terminfo.
+  void AddTerminfoKeys(KeyDecoder& decoder) const;
+
+  // What to show: video memory and the mouse model whose pointer is drawn.
+  void Attach(const VideoMemory* video, const MouseModel* pointer);
+  // Makes the terminal show video memory when anything changed since the last time.
+  void Flush();
+  // The next Flush repaints every cell.
+  void RepaintAll() { repaint_ = true; }
+
+  // A loaded glyph, by its quadrant mask (host_glyphs.h), shown until ClearGlyphs.
+  void SetGlyph(uint8_t code, int mask);
+  void ClearGlyphs();
+  void Bell();
+
+  // xterm any-motion mouse reporting with SGR coordinates, on whenever the program runs.
+  void SetMouseReporting(bool on);
+
+  // Hands the terminal to another program (the shell) in cooked mode, the cursor where the
+  // console has it. Resume takes it back and repaints.
+  void Suspend();
+  void Resume();
+  // Final restore at the normal end: the last screen stays, the cursor where the program
+  // left it.
+  void Stop();
+  // Restore before a failure line: the cursor on the bottom row, that row cleared.
+  void StopForMessage();
+
+  // Terminal input ended (hang-up): restore and end the process with 128 + SIGHUP.
+  [[noreturn]] void InputGone();
+
+ private:
+  struct Shown {
+    uint32_t writes = 0;
+    int rows = 0, cursorRow = 0, cursorColumn = 0;
+    bool pointerVisible = false;
+    int pointerRow = 0, pointerColumn = 0;
+    uint32_t glyphGeneration = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown Current() const;
+  void Draw();
+  void DrawCell(int y, int x, Cell cell, bool pointer);
+  int PairOf(int fg, int bg) const;
+  void SetupColours();
+  void ConsoleCursorCell(int& row, int& column) const;
+  void LeaveProgramMode(int row, int column, bool clearRow);
+  void UpdateSignalRestore();
+  std::string TerminalString(const char* capability, int row = -1, int column = -1) const;
+
+  bool hasTty_ = false;
+  bool active_ = false;
+  bool suspended_ = false;
+  bool stopped_ = false;
+  bool utf8_ = false;
+  bool repaint_ = true;
+  bool mouseReporting_ = false;
+  int cursorShown_ = -1;  // the curses cursor visibility last set, -1 unknown
+
+  // Colours: 16 foregrounds x 8 backgrounds as pairs, or 8 x 8 with bold for the bright ones.
+  bool colour_ = false;
+  bool sixteen_ = false;
+  int pairCount_ = 0;
+
+  const VideoMemory* video_ = nullptr;
+  const MouseModel* pointer_ = nullptr;
+  Shown shown_;
+  bool everShown_ = false;
+
+  std::array<int, 256> glyphMask_{};  // -1: the built-in glyph
+  std::array<char32_t, 256> unicode_{};
+  uint32_t glyphGeneration_ = 0;
+};
+
+}  // namespace kivo
