@@ -367,6 +367,72 @@ TerminalModes Terminal::Modes() const {
   return m;
 }
 
+PipedRun RunWithPipes(std::vector<std::string> argv, double timeoutSeconds,
+                      const std::string& workingDirectory) {
+  PipedRun run;
+  std::vector<std::string> envStrings = BuildEnvironment(LaunchOptions{});
+  std::vector<char*> childArgv;
+  for (auto& a : argv) childArgv.push_back(a.data());
+  childArgv.push_back(nullptr);
+  std::vector<char*> childEnv;
+  for (auto& e : envStrings) childEnv.push_back(e.data());
+  childEnv.push_back(nullptr);
+  const char* dir = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error(std::string("pipe: ") + strerror(errno));
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
+  if (pid == 0) {
+    setsid();  // no controlling terminal
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) signal(sig, SIG_DFL);
+    if (dir && chdir(dir) != 0) _exit(126);
+    execve(childArgv[0], childArgv.data(), childEnv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  auto deadline = Deadline(timeoutSeconds);
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int openPipes = 2;
+  while (openPipes > 0) {
+    int left = MillisLeft(deadline);
+    if (left == 0) {
+      run.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, left) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --openPipes;
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  run.status.exited = WIFEXITED(raw);
+  run.status.code = run.status.exited ? WEXITSTATUS(raw) : 0;
+  run.status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  return run;
+}
+
 namespace keys {
 
 std::string Alt(char c) {

@@ -123,6 +123,17 @@ class Terminal {
   std::string output_;
 };
 
+// A program run without a terminal: standard input from /dev/null, standard output and
+// standard error each into a pipe. Killed after the timeout.
+struct PipedRun {
+  ExitStatus status;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+PipedRun RunWithPipes(std::vector<std::string> argv, double timeoutSeconds = 10,
+                      const std::string& workingDirectory = "");
+
 // xterm input sequences, as a terminal sends them for real keys and mouse actions.
 namespace keys {
 inline constexpr std::string_view kUp = "\x1b[A";

@@ -1,0 +1,460 @@
+// The host platform seen from a real terminal: the probe program's screen through libvterm,
+// with real key and mouse sequences, resizes, signals and the terminal it leaves behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+#include "platform/cp437.h"
+
+namespace kivo::e2e {
+namespace {
+
+constexpr int kKeysRow = 21;  // the probe's keys so far
+
+std::string Padded(std::string text, size_t width = 80) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::unique_ptr<Terminal> StartProbe(const std::string& mode, int rows = 25, int cols = 80,
+                                     std::vector<std::pair<std::string, std::string>> env = {}) {
+  LaunchOptions options;
+  options.rows = rows;
+  options.cols = cols;
+  options.env = std::move(env);
+  return std::make_unique<Terminal>(std::vector<std::string>{ProgramPath("platform_probe"), mode},
+                                    options);
+}
+
+// Ends the probe with 'q' and expects a clean exit.
+void Quit(Terminal& t) {
+  t.Send("q");
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status) << "the probe did not end on 'q'\n" << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  AppendUtf8(s, c);
+  return s;
+}
+
+// The code points of a UTF-8 byte stream; invalid bytes come out as themselves.
+std::vector<uint32_t> CodePoints(const std::string& bytes) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < bytes.size();) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + static_cast<size_t>(extra) >= bytes.size()) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    uint32_t c = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
+    out.push_back(c);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyphs: every byte is shown as its code page 437 character and none is obeyed.
+
+TEST(ProbeGlyphs, EveryByteShowsAsItsCodePage437Character) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  for (int b = 0; b < 256; ++b) {
+    int row = 2 + b / 32, col = 1 + b % 32;
+    EXPECT_EQ(t->CellAt(row, col).ch, Cp437ToUnicode(static_cast<uint8_t>(b)))
+        << "byte " << b << " at row " << row << " column " << col;
+  }
+  // A few glyphs by sight, so that a wrong table cannot pass by agreeing with itself.
+  EXPECT_EQ(t->CellAt(2, 2).ch, U'\u263A');   // 1, the smiley
+  EXPECT_EQ(t->CellAt(2, 28).ch, U'\u2190');  // 27, the left arrow
+  EXPECT_EQ(t->CellAt(5, 32).ch, U'\u2302');  // 127, the house
+  EXPECT_EQ(t->CellAt(8, 14).ch, U'\u2550');  // 205, the double line
+  EXPECT_EQ(t->CellAt(9, 32).ch, U'\u00A0');  // 255
+  Quit(*t);
+}
+
+TEST(ProbeGlyphs, ControlBytesInTheTextAreShownNotObeyed) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  // Row 10 holds ESC [ 2 J ESC [ H, SO X SI, BEL and an 8-bit CSI before "2J end".
+  std::string expected = Utf8(U'\u2190') + "[2J" + Utf8(U'\u2190') + "[H" + Utf8(U'\u266B') + "X" +
+                         Utf8(U'\u263C') + Utf8(U'\u2022') + Utf8(U'\u00A2') + "2J end";
+  EXPECT_EQ(t->RowText(10).substr(0, expected.size()), expected);
+  // Nothing was cleared or moved: the rows around it are intact.
+  EXPECT_EQ(t->RowText(1).substr(0, 7), "ROW ONE");
+  EXPECT_EQ(t->RowText(25).substr(0, 10), "STATUS ROW");
+  EXPECT_EQ(t->CellAt(9, 1).ch, Cp437ToUnicode(224));
+  Quit(*t);
+
+  // The raw stream carries only the terminal's own controls: ESC-introduced sequences, CR,
+  // LF, BS and TAB; no other C0 byte, no DEL and no C1 character.
+  for (uint32_t c : CodePoints(t->Output())) {
+    bool allowedC0 = c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == '\t';
+    EXPECT_FALSE((c < 0x20 && !allowedC0) || (c >= 0x7F && c <= 0x9F))
+        << "control character " << c << " reached the terminal";
+  }
+}
+
+TEST(ProbeGlyphs, AsciiLocaleWritesOnlyAsciiBytes) {
+  auto t = StartProbe("glyphs", 25, 80, {{"LANG", "C"}, {"LC_ALL", "C"}});
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  EXPECT_EQ(t->CellAt(3, 2).ch, U'!');  // 33 stays itself
+  Quit(*t);
+  for (char c : t->Output())
+    EXPECT_LT(static_cast<uint8_t>(c), 0x80) << "a non-ASCII byte in a non-UTF-8 locale";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours: PC colour order mapped to the terminal's.
+
+// The ANSI colour of a PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, grey).
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+TEST(ProbeColours, PcColoursLandOnTheirTerminalColours) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  for (int fg = 0; fg < 16; ++fg) {
+    ScreenCell c = t->CellAt(11, 2 * fg + 1);
+    EXPECT_EQ(c.ch, static_cast<char32_t>('A' + fg));
+    EXPECT_EQ(c.fg, kAnsiOfPc[fg & 7] + (fg & 8)) << "PC foreground " << fg;
+    EXPECT_EQ(c.bg, 0) << "PC foreground " << fg;
+    EXPECT_FALSE(c.blink);
+  }
+  for (int bg = 0; bg < 8; ++bg) {
+    ScreenCell c = t->CellAt(12, 2 * bg + 1);
+    EXPECT_EQ(c.bg, kAnsiOfPc[bg]) << "PC background " << bg;
+    EXPECT_EQ(c.fg, 15) << "PC background " << bg;
+  }
+  // The named cases, spelled out.
+  EXPECT_EQ(t->CellAt(11, 3).fg, 4);    // PC blue 1 -> ANSI 4
+  EXPECT_EQ(t->CellAt(11, 9).fg, 1);    // PC red 4 -> ANSI 1
+  EXPECT_EQ(t->CellAt(11, 13).fg, 3);   // PC brown 6 -> ANSI 3
+  EXPECT_EQ(t->CellAt(11, 19).fg, 12);  // PC bright blue 9 -> ANSI 12
+  // Bit 7 blinks: yellow (14 -> 11) on red (4 -> 1).
+  ScreenCell k = t->CellAt(13, 1);
+  EXPECT_TRUE(k.blink);
+  EXPECT_EQ(k.fg, 11);
+  EXPECT_EQ(k.bg, 1);
+  // Row 1 and the status row: bright white on blue; a glyph row: light grey on black.
+  EXPECT_EQ(t->CellAt(1, 1).fg, 15);
+  EXPECT_EQ(t->CellAt(1, 1).bg, 4);
+  EXPECT_EQ(t->CellAt(25, 80).bg, 4);
+  EXPECT_EQ(t->CellAt(3, 1).fg, 7);
+  EXPECT_EQ(t->CellAt(3, 1).bg, 0);
+  Quit(*t);
+}
+
+TEST(ProbeColours, EightColourTerminalShowsBrightForegroundsBold) {
+  auto t = StartProbe("glyphs", 25, 80, {{"TERM", "xterm"}});
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  for (int fg = 0; fg < 16; ++fg) {
+    ScreenCell c = t->CellAt(11, 2 * fg + 1);
+    EXPECT_EQ(c.fg, kAnsiOfPc[fg & 7]) << "PC foreground " << fg;
+    EXPECT_EQ(c.bold, fg >= 8) << "PC foreground " << fg;
+  }
+  Quit(*t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys: xterm sequences decode to what the PC keyboard service returned.
+
+struct KeyCase {
+  const char* name;
+  std::string_view bytes;
+  const char* code;  // as the probe echoes it: "13", "0,72"
+};
+
+const KeyCase kKeyCases[] = {
+    {"Up", "\x1b[A", "0,72"},
+    {"Down", "\x1b[B", "0,80"},
+    {"Right", "\x1b[C", "0,77"},
+    {"Left", "\x1b[D", "0,75"},
+    {"UpApplicationMode", "\x1bOA", "0,72"},
+    {"DownApplicationMode", "\x1bOB", "0,80"},
+    {"Home", "\x1b[H", "0,71"},
+    {"End", "\x1b[F", "0,79"},
+    {"HomeApplicationMode", "\x1bOH", "0,71"},
+    {"EndApplicationMode", "\x1bOF", "0,79"},
+    {"PgUp", "\x1b[5~", "0,73"},
+    {"PgDn", "\x1b[6~", "0,81"},
+    {"Insert", "\x1b[2~", "0,82"},
+    {"Delete", "\x1b[3~", "0,83"},
+    {"F1", "\x1bOP", "0,59"},
+    {"F2", "\x1bOQ", "0,60"},
+    {"F3", "\x1bOR", "0,61"},
+    {"F5", "\x1b[15~", "0,63"},
+    {"F10", "\x1b[21~", "0,68"},
+    {"CtrlLeft", "\x1b[1;5D", "0,115"},
+    {"CtrlRight", "\x1b[1;5C", "0,116"},
+    {"CtrlPgUp", "\x1b[5;5~", "0,132"},
+    {"CtrlPgDn", "\x1b[6;5~", "0,118"},
+    {"ShiftTab", "\x1b[Z", "0,15"},
+    {"AltE",
+     "\x1b"
+     "e",
+     "0,18"},
+    {"AltR", "\x1br", "0,19"},
+    {"AltM", "\x1bm", "0,50"},
+    {"AltB",
+     "\x1b"
+     "b",
+     "0,48"},
+    {"AltU", "\x1bu", "0,22"},
+    {"AltC",
+     "\x1b"
+     "c",
+     "0,46"},
+    {"AltD",
+     "\x1b"
+     "d",
+     "0,32"},
+    {"AltP", "\x1bp", "0,25"},
+    {"AltJ", "\x1bj", "0,36"},
+    {"AltG", "\x1bg", "0,34"},
+    {"AltX", "\x1bx", "0,45"},
+    {"Enter", "\r", "13"},
+    {"BackspaceDel", "\x7f", "8"},
+    {"BackspaceCtrlH", "\x08", "8"},
+    {"Tab", "\t", "9"},
+    {"BareEsc", "\x1b", "27"},
+    {"CtrlF", "\x06", "6"},
+    {"CtrlP", "\x10", "16"},
+    {"Slash", "/", "47"},
+    {"LetterA", "a", "97"},
+    {"Plus", "+", "43"},
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProbeKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ProbeKeys, DecodesToThePcCode) {
+  const KeyCase& c = GetParam();
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Send(c.bytes);
+  std::string expected = std::string("#1 key ") + c.code + " ";
+  ASSERT_TRUE(t->WaitForText(expected)) << "for " << c.name << "\n" << t->ScreenText();
+  // One key, not a sequence taken apart: the next key is the second.
+  t->Send("z");
+  ASSERT_TRUE(t->WaitForText("#2 key 122 ")) << t->ScreenText();
+  EXPECT_EQ(t->RowText(kKeysRow), Padded(std::string("keys: ") + c.code + " 122"));
+  Quit(*t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xterm, ProbeKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProbeKeyStream, KeysSentTogetherArriveOneByOneInOrder) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Send(std::string(keys::kUp) + std::string(keys::kPgDn) + "x" + std::string(keys::kF1) +
+          std::string(keys::kEnter));
+  ASSERT_TRUE(t->WaitForText("#5 key 13 ")) << t->ScreenText();
+  EXPECT_EQ(t->RowText(kKeysRow), Padded("keys: 0,72 0,81 120 0,59 13"));
+  Quit(*t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving: the terminal is put back on every way out.
+
+TEST(ProbeEnding, NormalEndRestoresTheTerminalAndKeepsTheLastScreen) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  TerminalModes running = t->Modes();
+  EXPECT_FALSE(running.canonical) << "the keyboard is read in raw mode";
+  EXPECT_FALSE(running.echo);
+  EXPECT_FALSE(running.altScreen) << "the alternate screen is not used";
+  Quit(*t);
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+  EXPECT_TRUE(t->HasText("ROW ONE")) << t->ScreenText();
+}
+
+TEST(ProbeEnding, RunTimeFailurePrintsItsLineRestoresTheTerminalAndExitsWith2) {
+  auto t = StartProbe("fail");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Send("x");
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 2) << status->Describe();
+  EXPECT_TRUE(t->HasText("Illegal function call in module KIVOINCL at address "))
+      << t->ScreenText();
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+}
+
+class ProbeSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProbeSignals, EndTheRunAndRestoreTheTerminal) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  ASSERT_FALSE(t->Modes().canonical);
+  t->Signal(GetParam());
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << "the probe kept running after " << strsignal(GetParam());
+  EXPECT_FALSE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ProbeSignals, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Geometry: the 80 x 25 virtual screen at the top left of any terminal.
+
+struct GeometryCase {
+  const char* name;
+  int rows;
+  int cols;
+  int statusRow;    // the terminal row that shows the status row
+  bool row24Shown;  // the document row just above the status row
+  bool column80Shown;
+};
+
+const GeometryCase kGeometryCases[] = {
+    {"Rows24", 24, 80, 24, false, true},        {"Rows25", 25, 80, 25, true, true},
+    {"Rows50Cols120", 50, 120, 25, true, true}, {"Rows20", 20, 80, 20, false, true},
+    {"Cols60", 25, 60, 25, true, false},
+};
+
+void PrintTo(const GeometryCase& g, std::ostream* os) {
+  *os << g.rows << "x" << g.cols;
+}
+
+class ProbeGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(ProbeGeometry, KeepsRowOneAndTheStatusRowInView) {
+  const GeometryCase& g = GetParam();
+  auto t = StartProbe("glyphs", g.rows, g.cols);
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  EXPECT_EQ(t->RowText(1).substr(0, 7), "ROW ONE");
+  EXPECT_EQ(t->RowText(g.statusRow).substr(0, 10), "STATUS ROW") << t->ScreenText();
+  EXPECT_EQ(t->HasText("ROW 24"), g.row24Shown) << t->ScreenText();
+  // Rows 2 on show the same rows of the virtual screen.
+  EXPECT_EQ(t->CellAt(3, 2).ch, U'!');
+  EXPECT_EQ(t->CellAt(14, 80 <= g.cols ? 80 : g.cols).ch, g.column80Shown ? U'E' : U' ');
+  // Beyond the virtual screen the terminal stays blank.
+  for (int row = 26; row <= g.rows; ++row)
+    EXPECT_EQ(t->RowText(row), std::string(static_cast<size_t>(g.cols), ' ')) << "row " << row;
+  if (g.cols > 80) {
+    EXPECT_EQ(t->CellAt(1, 81).ch, U' ');
+  }
+  Quit(*t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ProbeGeometry, ::testing::ValuesIn(kGeometryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProbeResize, ShrinkingAndGrowingReLaysTheView) {
+  auto t = StartProbe("glyphs", 25, 80);
+  ASSERT_TRUE(t->WaitForText("ROW 24")) << t->ScreenText();
+  t->Resize(22, 80);
+  ASSERT_TRUE(t->WaitUntil([&] {
+    return t->RowText(22).substr(0, 10) == "STATUS ROW" && !t->HasText("ROW 24");
+  })) << t->ScreenText();
+  EXPECT_EQ(t->RowText(1).substr(0, 7), "ROW ONE");
+  t->Resize(25, 80);
+  ASSERT_TRUE(t->WaitUntil([&] {
+    return t->RowText(25).substr(0, 10) == "STATUS ROW" && t->RowText(24).substr(0, 6) == "ROW 24";
+  })) << t->ScreenText();
+  // Still taking keys.
+  t->Send(keys::kF1);
+  ASSERT_TRUE(t->WaitForText("#1 key 0,59")) << t->ScreenText();
+  Quit(*t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Idle: polling the keyboard while nobody types costs no CPU.
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which is in parentheses and may hold blanks.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(ProbeIdle, PollingTheKeyboardUsesUnderOnePercentOfACore) {
+  auto t = StartProbe("idle");
+  ASSERT_TRUE(t->WaitForText("idle")) << t->ScreenText();
+  double before = CpuSeconds(t->pid());
+  auto start = std::chrono::steady_clock::now();
+  // A three-second window in which the probe only polls; the harness keeps reading meanwhile.
+  t->WaitUntil([] { return false; }, 3.0);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double used = CpuSeconds(t->pid()) - before;
+  EXPECT_LT(used, 0.01 * wall) << used << " s of CPU in " << wall << " s";
+  Quit(*t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse: xterm any-motion tracking with SGR reports, read back through the driver model.
+
+TEST(ProbeMouse, ReportsPositionAndPressesAndTurnsReportingOffAtTheEnd) {
+  auto t = StartProbe("mouse");
+  ASSERT_TRUE(t->WaitForText("buttons ")) << t->ScreenText();
+  EXPECT_FALSE(t->HasText("buttons 0")) << "an xterm has a mouse";
+  EXPECT_EQ(t->MouseMode(), 3) << "any-motion tracking";
+  t->Send(keys::MouseMove(5, 10));
+  ASSERT_TRUE(t->WaitForText(" mouse 5,10 left 0 right 0")) << t->ScreenText();
+  t->Send(keys::MousePress(0, 7, 30) + keys::MouseRelease(0, 7, 30));
+  ASSERT_TRUE(t->WaitForText(" mouse 7,30 left 1 right 0")) << t->ScreenText();
+  t->Send(keys::MousePress(2, 25, 80) + keys::MouseRelease(2, 25, 80));
+  ASSERT_TRUE(t->WaitForText(" mouse 25,80 left 0 right 1")) << t->ScreenText();
+  Quit(*t);
+  EXPECT_EQ(t->MouseMode(), 0);
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shell escape: cooked mode for the shell, a full repaint after it.
+
+TEST(ProbeShell, ShellRunsInCookedModeAndTheScreenIsRepaintedAfter) {
+  auto t = StartProbe("shell", 25, 80, {{"SHELL", "/bin/sh"}, {"PS1", "shell> "}});
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Send("s");
+  ASSERT_TRUE(t->WaitForText("shell> ")) << t->ScreenText();
+  TerminalModes inShell = t->Modes();
+  EXPECT_TRUE(inShell.canonical && inShell.echo && inShell.cursorVisible && inShell.mouseMode == 0)
+      << inShell.Describe();
+  t->Send("echo shell-$((6*7))\r");
+  ASSERT_TRUE(t->WaitForText("shell-42")) << t->ScreenText();
+  t->Send("exit\r");
+  ASSERT_TRUE(t->WaitUntil([&] {
+    return t->HasText("back from shell") && !t->HasText("shell-42") &&
+           t->RowText(1).substr(0, 7) == "ROW ONE" && t->CellAt(3, 2).ch == U'!';
+  })) << t->ScreenText();
+  EXPECT_FALSE(t->Modes().canonical);
+  t->Send(keys::kUp);
+  ASSERT_TRUE(t->WaitForText("#1 key 0,72")) << t->ScreenText();
+  Quit(*t);
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+}
+
+}  // namespace
+}  // namespace kivo::e2e
