@@ -1,0 +1,45 @@
+// DOS devices on the host: LPT1-LPT4 and PRN as printers, NUL as a sink. A printer's
+// destination comes from the environment only (never from a document or the settings file),
+// and a print command runs without a shell, so no document text can name a command.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo {
+
+// "LPT1", "lpt1:", "LPT1:BIN", "PRN", "NUL:" ... -> "LPT1".."LPT4", "PRN" or "NUL"; "" for a
+// name that is no device.
+std::string DeviceName(std::string_view name);
+
+struct PrinterTarget {
+  bool connected = false;         // false: the printer is not there (Device timeout)
+  std::vector<std::string> argv;  // a print command, when not empty
+  std::string path;               // else a host file or device, written by appending
+};
+
+// The destination of a printer from a setting's value: "|program arg ..." is a command (words
+// split at blanks, "double quotes" keep blanks in a word), anything else a host path, an empty
+// value no printer.
+PrinterTarget ParsePrinterSetting(std::string_view value);
+// KIVO_<device> from the environment; PRN falls back to LPT1's setting; LPT1 and PRN default
+// to the system spooler in raw mode, "|lp -o raw".
+PrinterTarget PrinterTargetFor(std::string_view device);
+
+// One print job: the open file, or the pipe into a running print command.
+struct PrinterJob {
+  int fd = -1;
+  pid_t pid = -1;
+};
+
+// false when the printer cannot take the job (not connected, command not found, path not
+// writable). The command's output goes to /dev/null so that it cannot disturb the screen.
+bool StartPrinterJob(const PrinterTarget& target, PrinterJob& job);
+bool WritePrinterJob(PrinterJob& job, std::string_view bytes);
+// Ends the job; false when the command failed or the last bytes could not be delivered.
+bool FinishPrinterJob(PrinterJob& job);
+
+}  // namespace kivo

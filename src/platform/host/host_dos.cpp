@@ -1,0 +1,439 @@
+// The host DOS: guarded services and run-time file services over the drive map and the
+// devices. Every host error the run-time services meet ends the run through Runtime::Fail
+// with the DOS failure text; the guarded services answer through their results only.
+#include "platform/host/host_dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/host/host_devices.h"
+#include "platform/host/host_paths.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr uint16_t kPlaceOpen = 0x0410;
+constexpr uint16_t kPlaceRead = 0x0420;
+constexpr uint16_t kPlaceWrite = 0x0430;
+constexpr uint16_t kPlaceClose = 0x0440;
+constexpr uint16_t kPlaceHandle = 0x0450;
+
+constexpr char kCtrlZ = 26;
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool HasWildcard(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
+
+// A name argument of a guarded service stops at a NUL, as the DOS call's copy does. Host
+// paths are not cut at 79 characters.
+std::string_view GuardedName(std::string_view name) {
+  return name.substr(0, name.find('\0'));
+}
+
+// The drive a drive string names: the low five bits of its first character (A = 1); 0 for
+// the current drive, -1 when that is no letter.
+int DriveNumber(std::string_view drive) {
+  if (drive.empty()) return 0;
+  int number = static_cast<unsigned char>(drive[0]) & 31;
+  return number <= 26 ? number : -1;
+}
+
+std::string_view OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+      return failure::kFileNotFound;
+    case ENOTDIR:
+      return failure::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return failure::kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return failure::kDiskFull;
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return failure::kBadFileName;
+    case ELOOP:
+      return failure::kPathNotFound;
+    default:
+      return failure::kDeviceIoError;
+  }
+}
+
+std::string_view WriteFailure(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return failure::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EBADF:
+      return failure::kPermissionDenied;
+    default:
+      return failure::kDeviceIoError;
+  }
+}
+
+}  // namespace
+
+struct HostDos::State {
+  enum class Kind { kFile, kPrinter, kNul };
+  struct File {
+    Kind kind = Kind::kFile;
+    FileMode mode = FileMode::Binary;
+    int fd = -1;
+    PrinterJob job;
+    std::string device;  // a printer's name, "LPT1" .. "PRN"
+    std::string pending;  // bytes read ahead for ReadLine
+    bool atEnd = false;   // ReadLine met the end of the file or a Ctrl-Z
+  };
+  DriveMap drives;
+  std::string programDosPath;
+  std::string programHostPath;
+  std::map<int, File> files;
+  int nextHandle = 1;
+};
+
+HostDos::HostDos(Runtime& runtime, int argc, char** argv)
+    : runtime_(runtime), state_(std::make_unique<State>()) {
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandTail_ += ' ';
+    commandTail_ += argv[i];
+  }
+  char cwd[PATH_MAX];
+  std::string current = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  state_->drives = ReadDriveMap(std::getenv("KIVO_DRIVES"), current);
+
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    state_->programHostPath.assign(exe, static_cast<size_t>(n));
+  } else if (argc > 0 && argv[0]) {
+    char resolved[PATH_MAX];
+    if (realpath(argv[0], resolved)) state_->programHostPath = resolved;
+  }
+  if (!state_->programHostPath.empty()) {
+    state_->programDosPath = DosPathOf(state_->drives, state_->programHostPath);
+    if (state_->programDosPath.empty()) {
+      // No drive maps the executable: its directory becomes a drive of its own.
+      std::string directory = state_->programHostPath.substr(0, state_->programHostPath.rfind('/'));
+      if (directory.empty()) directory = "/";
+      if (MapFreeDrive(state_->drives, directory) != 0)
+        state_->programDosPath = DosPathOf(state_->drives, state_->programHostPath);
+    }
+  }
+}
+
+HostDos::~HostDos() {
+  for (auto& [handle, file] : state_->files) {
+    if (file.kind == State::Kind::kPrinter) FinishPrinterJob(file.job);
+    if (file.fd >= 0) close(file.fd);
+  }
+}
+
+std::string HostDos::HostPath(std::string_view dosName) {
+  HostLocation location = LocateHostPath(state_->drives, dosName);
+  return location.status == PathStatus::kFound ? location.hostPath : std::string();
+}
+
+std::string HostDos::DosPath(std::string_view hostPath) {
+  return DosPathOf(state_->drives, std::string(hostPath));
+}
+
+bool HostDos::FileExists(std::string_view name) {
+  std::string_view cut = GuardedName(name);
+  if (cut.empty() || HasWildcard(cut)) return false;
+  if (!DeviceName(cut).empty()) return true;
+  HostLocation location = LocateHostPath(state_->drives, cut);
+  if (location.status != PathStatus::kFound || !location.exists) return false;
+  struct stat st;
+  if (stat(location.hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Opened for reading and closed at once; a FIFO must not block the test.
+  int fd = open(location.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+std::string HostDos::GetCurrentDrive() {
+  return std::string(1, state_->drives.currentDrive);
+}
+
+std::string HostDos::GetCurrentDirectory(std::string_view drive) {
+  int number = DriveNumber(drive);
+  if (number < 0) return {};
+  char letter = number == 0 ? state_->drives.currentDrive : static_cast<char>('A' + number - 1);
+  return DosCurrentDirectory(state_->drives, letter);
+}
+
+void HostDos::SetCurrentDrive(std::string_view drive) {
+  if (drive.empty()) return;
+  int number = DriveNumber(drive);
+  if (number <= 0) return;
+  char letter = static_cast<char>('A' + number - 1);
+  if (state_->drives.roots.count(letter)) state_->drives.currentDrive = letter;
+}
+
+bool HostDos::DirectoryExists(std::string_view path) {
+  std::string_view cut = GuardedName(path);
+  if (cut.empty() || HasWildcard(cut)) return false;
+  if (cut == "\\" || cut == "/") return true;
+  if (cut.size() >= 2 && cut[1] == ':' &&
+      (cut.size() == 2 || (cut.size() == 3 && cut[2] == '\\'))) {
+    // The drive test: a mapped letter is a drive, whether or not its directory is there.
+    int number = DriveNumber(cut);
+    return number > 0 && state_->drives.roots.count(static_cast<char>('A' + number - 1)) != 0;
+  }
+  if (cut.back() == '\\' || cut.back() == '/') return false;
+  HostLocation location = LocateHostPath(state_->drives, cut);
+  if (location.status != PathStatus::kFound || !location.exists) return false;
+  struct stat st;
+  return stat(location.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void HostDos::GetDosVersion(int16_t& major, int16_t& minor) {
+  major = 6;
+  minor = 22;
+}
+
+void HostDos::SetExitCode(int16_t code) {
+  exitCode_ = code & 0xFF;
+}
+
+std::string HostDos::GetProgramPath() {
+  return state_->programDosPath;
+}
+
+int HostDos::Open(std::string_view name, FileMode mode) {
+  State::File file;
+  file.mode = mode;
+  std::string device = DeviceName(name);
+  if (device == "NUL") {
+    file.kind = State::Kind::kNul;
+  } else if (!device.empty()) {
+    file.kind = State::Kind::kPrinter;
+    file.device = device;
+    if (mode == FileMode::Output || mode == FileMode::Append) {
+      if (!StartPrinterJob(PrinterTargetFor(device), file.job))
+        runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceOpen);
+    }
+  } else {
+    if (name.empty() || HasWildcard(name))
+      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+    std::string hostPath;
+    if (!state_->programDosPath.empty() && UpperAscii(name) == state_->programDosPath &&
+        (mode == FileMode::Binary || mode == FileMode::Input)) {
+      // The program's own path opens the running executable, whatever the mapping shows now.
+      hostPath = "/proc/self/exe";
+      if (access(hostPath.c_str(), R_OK) != 0) hostPath = state_->programHostPath;
+    } else {
+      HostLocation location = LocateHostPath(state_->drives, name);
+      if (location.status == PathStatus::kBadName)
+        runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+      if (location.status != PathStatus::kFound)
+        runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
+      hostPath = location.hostPath;
+    }
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      runtime_.Fail(failure::kPermissionDenied, kMainModule, kPlaceOpen);
+    int flags = O_CLOEXEC | O_NOCTTY;
+    switch (mode) {
+      case FileMode::Binary:
+      case FileMode::Input:
+        flags |= O_RDONLY;
+        break;
+      case FileMode::Output:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+      case FileMode::Append:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    }
+    int fd = open(hostPath.c_str(), flags, 0666);
+    if (fd < 0 && mode == FileMode::Append && errno == EACCES)
+      fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) runtime_.Fail(OpenFailure(errno), kMainModule, kPlaceOpen);
+    file.fd = fd;
+    if (mode == FileMode::Append) {
+      // Writing starts at the first Ctrl-Z among the last 128 bytes; the padding after it goes
+      // too, so that old bytes never follow the new text.
+      off_t size = lseek(fd, 0, SEEK_END);
+      if (size > 0) {
+        off_t from = size > 128 ? size - 128 : 0;
+        char tail[128];
+        ssize_t got = pread(fd, tail, static_cast<size_t>(size - from), from);
+        for (ssize_t i = 0; i < got; ++i) {
+          if (tail[i] == kCtrlZ) {
+            if (ftruncate(fd, from + i) != 0) {
+              int error = errno;
+              close(fd);
+              runtime_.Fail(WriteFailure(error), kMainModule, kPlaceOpen);
+            }
+            break;
+          }
+        }
+      }
+      lseek(fd, 0, SEEK_END);
+    }
+  }
+  int handle = state_->nextHandle++;
+  state_->files[handle] = std::move(file);
+  return handle;
+}
+
+int32_t HostDos::Length(int handle) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end())
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+  if (it->second.kind != State::Kind::kFile) return 0;
+  struct stat st;
+  if (fstat(it->second.fd, &st) != 0)
+    runtime_.Fail(failure::kDeviceIoError, kMainModule, kPlaceRead);
+  return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+}
+
+int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end())
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+  if (position < 1 || count < 0)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
+  State::File& file = it->second;
+  if (file.kind != State::Kind::kFile || count == 0) return 0;
+  int32_t total = 0;
+  while (total < count) {
+    ssize_t n = pread(file.fd, buffer + total, static_cast<size_t>(count - total),
+                      static_cast<off_t>(position - 1) + total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, kPlaceRead);
+    if (n == 0) break;
+    total += static_cast<int32_t>(n);
+  }
+  return total;
+}
+
+bool HostDos::ReadLine(int handle, std::string& line) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end())
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+  State::File& file = it->second;
+  if (file.kind != State::Kind::kFile) return false;
+  // Reads on until the buffer holds a whole line (and the byte after a CR), or the end.
+  auto fill = [&]() {
+    char chunk[4096];
+    while (true) {
+      ssize_t n = read(file.fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, kPlaceRead);
+      if (n == 0) return false;
+      file.pending.append(chunk, static_cast<size_t>(n));
+      return true;
+    }
+  };
+  size_t end;
+  while (true) {
+    end = file.pending.find_first_of(std::string_view("\r\n\x1a", 3));
+    bool needMore =
+        end == std::string::npos || (file.pending[end] == '\r' && end + 1 == file.pending.size());
+    if (!needMore || file.atEnd) break;
+    if (!fill()) file.atEnd = true;
+  }
+  if (end == std::string::npos) end = file.pending.size();
+  if (end == 0 && (file.pending.empty() || file.pending[0] == kCtrlZ)) {
+    file.pending.clear();
+    file.atEnd = true;
+    return false;
+  }
+  line = file.pending.substr(0, end);
+  size_t next = end;
+  if (next < file.pending.size() && file.pending[next] == kCtrlZ) {
+    file.pending.clear();  // nothing after the Ctrl-Z is text
+    file.pending += kCtrlZ;
+    return true;
+  }
+  if (next < file.pending.size() && file.pending[next] == '\r') {
+    ++next;
+    if (next < file.pending.size() && file.pending[next] == '\n') ++next;
+  } else if (next < file.pending.size() && file.pending[next] == '\n') {
+    ++next;
+  }
+  file.pending.erase(0, next);
+  return true;
+}
+
+void HostDos::Write(int handle, std::string_view bytes) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end())
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+  State::File& file = it->second;
+  if (file.mode == FileMode::Input)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
+  switch (file.kind) {
+    case State::Kind::kNul:
+      return;
+    case State::Kind::kPrinter:
+      if (file.job.fd < 0) {
+        // A printer opened for reading starts its job at the first write.
+        if (!StartPrinterJob(PrinterTargetFor(file.device), file.job))
+          runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
+      }
+      if (!WritePrinterJob(file.job, bytes)) {
+        FinishPrinterJob(file.job);
+        runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
+      }
+      return;
+    case State::Kind::kFile:
+      break;
+  }
+  while (!bytes.empty()) {
+    ssize_t n = write(file.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) runtime_.Fail(WriteFailure(errno), kMainModule, kPlaceWrite);
+    if (n == 0) runtime_.Fail(failure::kDiskFull, kMainModule, kPlaceWrite);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void HostDos::Close(int handle) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end()) return;
+  State::File file = std::move(it->second);
+  state_->files.erase(it);
+  bool ok = true;
+  if (file.kind == State::Kind::kPrinter) ok = FinishPrinterJob(file.job);
+  if (file.fd >= 0 && close(file.fd) != 0 && file.mode != FileMode::Input &&
+      file.mode != FileMode::Binary)
+    runtime_.Fail(failure::kDiskFull, kMainModule, kPlaceClose);
+  if (!ok) runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceClose);
+}
+
+void HostDos::CloseAll() {
+  // Everything is closed before a printer's failure is reported.
+  bool printerFailed = false;
+  for (auto& [handle, file] : state_->files) {
+    if (file.kind == State::Kind::kPrinter && !FinishPrinterJob(file.job)) printerFailed = true;
+    if (file.fd >= 0) close(file.fd);
+  }
+  state_->files.clear();
+  if (printerFailed) runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceClose);
+}
+
+}  // namespace kivo

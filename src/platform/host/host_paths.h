@@ -1,0 +1,69 @@
+// The host's drive map and DOS names: drive letters over host directories, 8.3 names with
+// stable aliases, and the resolution of a DOS path to a host path. A DOS name of an entry
+// depends only on the names in its directory, so the same listing always gives the same aliases.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo {
+
+struct DriveMap {
+  std::map<char, std::string> roots;  // letter -> absolute host directory ("/" or no trailing /)
+  char currentDrive = 'C';
+  // Each drive's current directory: host names of the levels below its root.
+  std::map<char, std::vector<std::string>> currentDirectory;
+};
+
+// C: = "/" unless drivesSetting ("C=/home/x;D=/mnt/data"; an empty path unmaps) says
+// otherwise. The current drive is the one whose root is the longest prefix of cwd; when none
+// maps cwd, cwd becomes the root of the first free letter from C: on, which is then current.
+DriveMap ReadDriveMap(const char* drivesSetting, const std::string& cwd);
+
+// The drive whose root is the longest prefix of hostPath, 0 for none; rest gets the host names
+// below that root.
+char DriveOf(const DriveMap& map, const std::string& hostPath, std::vector<std::string>& rest);
+// Maps hostDirectory as the first free letter from C: on; returns it, 0 when none is free.
+char MapFreeDrive(DriveMap& map, const std::string& hostDirectory);
+
+// True for a name that DOS could hold as it is, in any letter case: 1-8 characters, an
+// optional extension of 1-3, of letters, digits and !#$%&'()-@^_`{}~.
+bool IsValid83(std::string_view name);
+
+struct DirectoryEntry {
+  std::string hostName;
+  std::string dosName;  // capitals: the name itself when valid 8.3, else an alias (MY-PRO~1.TXT)
+};
+
+// DOS names for the names of one directory. A valid 8.3 name keeps its capitals unless another
+// name of the directory has the same capitals and wins (the one already in capitals, else the
+// first in byte order); every other name gets basis~n with the smallest free n, in byte order.
+std::vector<DirectoryEntry> AssignDosNames(std::vector<std::string> hostNames);
+// The entries of a host directory with their DOS names; empty when it cannot be read.
+std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory);
+
+std::string JoinHostPath(const std::string& root, const std::vector<std::string>& names);
+
+enum class PathStatus { kFound, kBadName, kNoDrive, kNoPath };
+
+struct HostLocation {
+  PathStatus status = PathStatus::kNoPath;
+  std::string hostPath;   // what the name stands for (the last level as given when new)
+  bool exists = false;    // the last level exists on the host
+  bool rootForm = false;  // the name is a drive's root reached without a last name
+};
+
+// Resolves a DOS path (any case, "\" or "/") against the current drive and directory. Every
+// level before the last must be an existing directory; "." and ".." are entries that a root
+// does not have. A level matches the host name in exact case first, then by DOS name, then a
+// host name equal ignoring case. Refused characters ("|<>+,;=[] and controls) give kBadName.
+HostLocation LocateHostPath(const DriveMap& map, std::string_view dosPath);
+
+// The DOS form of a host path through the map (capitals, aliases); "" when no drive maps it.
+std::string DosPathOf(const DriveMap& map, const std::string& hostPath);
+// "\" and the DOS names of the drive's current directory ("\" alone for the root).
+std::string DosCurrentDirectory(const DriveMap& map, char drive);
+
+}  // namespace kivo

@@ -1,0 +1,488 @@
+// The host DOS personality on a temporary tree mapped as drive D: with the process started
+// in its DOCS directory: names, aliases, the guarded services, files, devices, program path.
+#include "platform/host/host_dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_devices.h"
+#include "platform/host/host_paths.h"
+
+namespace kivo {
+namespace {
+
+struct HostFailure {
+  std::string text;
+  std::string module;
+};
+
+class ThrowingRuntime : public Runtime {
+ public:
+  [[noreturn]] void Fail(std::string_view text, std::string_view module, uint16_t) override {
+    throw HostFailure{std::string(text), std::string(module)};
+  }
+  [[noreturn]] void EndProgram() override { throw HostFailure{"end", ""}; }
+};
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+class HostDosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kivo-host-dos-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(pattern, resolved), nullptr);
+    root = resolved;
+    mkdir((root + "/docs").c_str(), 0777);
+    mkdir((root + "/docs/old").c_str(), 0777);
+    mkdir((root + "/Old Stuff").c_str(), 0777);
+    WriteHostFile(root + "/docs/readme.txt", "readme\r\n");
+    WriteHostFile(root + "/docs/NOTES.TXT", "capitals");
+    WriteHostFile(root + "/docs/Notes.txt", "mixed");
+    WriteHostFile(root + "/docs/My-Project.Notes", "project");
+    WriteHostFile(root + "/KIVO.INI", "[x]");
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    savedCwd = cwd;
+    ASSERT_EQ(chdir((root + "/docs").c_str()), 0);
+    drives = std::make_unique<ScopedEnv>("KIVO_DRIVES", ("D=" + root).c_str());
+    char arg0[] = "kivo", arg1[] = "/m", arg2[] = "x";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
+    dos = std::make_unique<HostDos>(runtime, 3, argv);
+    ASSERT_EQ(chdir(savedCwd.c_str()), 0);
+  }
+
+  void TearDown() override {
+    dos.reset();
+    std::string command = "rm -rf '" + root + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // The failure text of running f, or "" when it does not fail.
+  std::string FailureOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const HostFailure& failure) {
+      EXPECT_EQ(failure.module, "KIVOINCL");
+      return failure.text;
+    }
+    return {};
+  }
+
+  std::string root;
+  std::string savedCwd;
+  ThrowingRuntime runtime;
+  std::unique_ptr<ScopedEnv> drives;
+  std::unique_ptr<HostDos> dos;
+};
+
+TEST_F(HostDosTest, CurrentDriveAndDirectoryFollowTheWorkingDirectory) {
+  EXPECT_EQ(dos->GetCurrentDrive(), "D");
+  EXPECT_EQ(dos->GetCurrentDirectory(""), "\\DOCS");
+  EXPECT_EQ(dos->GetCurrentDirectory("d"), "\\DOCS");
+  EXPECT_EQ(dos->GetCurrentDirectory("C"), "\\");
+  EXPECT_EQ(dos->GetCurrentDirectory("Q"), "");
+  dos->SetCurrentDrive("Q");
+  EXPECT_EQ(dos->GetCurrentDrive(), "D");
+  dos->SetCurrentDrive("c:");
+  EXPECT_EQ(dos->GetCurrentDrive(), "C");
+  EXPECT_EQ(dos->CommandTail(), "/m x");
+  int16_t major = 0, minor = 0;
+  dos->GetDosVersion(major, minor);
+  EXPECT_EQ(major, 6);
+  EXPECT_EQ(minor, 22);
+  dos->SetExitCode(0x101);
+  EXPECT_EQ(dos->ExitCode(), 1);
+}
+
+struct NameCase {
+  const char* dosName;
+  const char* hostName;  // below the tree's root
+};
+
+const NameCase kNameCases[] = {
+    {"D:\\DOCS\\README.TXT", "/docs/readme.txt"},
+    {"readme.txt", "/docs/readme.txt"},
+    {"d:/docs/ReadMe.Txt", "/docs/readme.txt"},
+    {"NOTES.TXT", "/docs/NOTES.TXT"},    // the name in capitals keeps the plain name
+    {"Notes.txt", "/docs/Notes.txt"},    // exact case first
+    {"notes.txt", "/docs/NOTES.TXT"},    // then the DOS name
+    {"NOTES~1.TXT", "/docs/Notes.txt"},  // the alias resolves back
+    {"MY-PRO~1.NOT", "/docs/My-Project.Notes"},
+    {"my-project.notes", "/docs/My-Project.Notes"},  // a long name ignoring case
+    {"..\\OLDSTU~1", "/Old Stuff"},
+    {"\\OLD STUFF\\New File.txt", "/Old Stuff/New File.txt"},
+    {"OLD\\..\\.\\NEW.TXT", "/docs/NEW.TXT"},  // a new name as the DOS path gives it
+    {"D:\\", ""},
+};
+
+class HostDosNames : public HostDosTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(HostDosNames, ResolveToHostNames) {
+  EXPECT_EQ(dos->HostPath(GetParam().dosName), root + GetParam().hostName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostDosNames, ::testing::ValuesIn(kNameCases));
+
+TEST_F(HostDosTest, HostPathsShowInDosForm) {
+  EXPECT_EQ(dos->DosPath(root + "/docs/Notes.txt"), "D:\\DOCS\\NOTES~1.TXT");
+  EXPECT_EQ(dos->DosPath(root + "/docs/My-Project.Notes"), "D:\\DOCS\\MY-PRO~1.NOT");
+  EXPECT_EQ(dos->DosPath(root), "D:\\");
+  EXPECT_EQ(dos->DosPath("/"), "C:\\");
+}
+
+struct ExistsCase {
+  const char* name;
+  bool file;
+  bool directory;
+};
+
+const ExistsCase kExistsCases[] = {
+    {"README.TXT", true, false},
+    {"D:\\KIVO.INI", true, false},
+    {"..\\kivo.ini", true, false},
+    {"MY-PRO~1.NOT", true, false},
+    {"D:\\DOCS", false, true},
+    {"old", false, true},
+    {"D:\\OLDSTU~1", false, true},
+    {"D:\\DOCS\\", false, false},
+    {"D:\\..", false, false},
+    {"D:", false, true},
+    {"d:\\", false, true},
+    {"\\", false, true},
+    {"C:", false, true},
+    {"Q:", false, false},
+    {"Q:\\KIVO.INI", false, false},
+    {"*.*", false, false},
+    {"READ?E.TXT", false, false},
+    {"D:\\DOC*", false, false},
+    {"", false, false},
+    {"MISSING.TXT", false, false},
+    {"A|B", false, false},
+    {"NUL", true, false},
+};
+
+class HostDosExists : public HostDosTest, public ::testing::WithParamInterface<ExistsCase> {};
+
+TEST_P(HostDosExists, FileAndDirectoryTests) {
+  const ExistsCase& c = GetParam();
+  EXPECT_EQ(dos->FileExists(c.name), c.file) << c.name;
+  EXPECT_EQ(dos->DirectoryExists(c.name), c.directory) << c.name;
+  EXPECT_EQ(dos->GetCurrentDrive(), "D");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostDosExists, ::testing::ValuesIn(kExistsCases));
+
+TEST_F(HostDosTest, PathsDeeperThan79CharactersAreNotCut) {
+  std::string host = root;
+  std::string dosName = "D:";
+  for (int i = 0; i < 12; ++i) {
+    host += "/level" + std::to_string(i);
+    dosName += "\\LEVEL" + std::to_string(i);
+    mkdir(host.c_str(), 0777);
+  }
+  WriteHostFile(host + "/deep.txt", "deep");
+  dosName += "\\DEEP.TXT";
+  ASSERT_GT(dosName.size(), 79u);
+  EXPECT_TRUE(dos->FileExists(dosName));
+  int h = dos->Open(dosName, FileMode::Binary);
+  EXPECT_EQ(dos->Length(h), 4);
+  dos->Close(h);
+}
+
+TEST_F(HostDosTest, OutputCreatesUnderTheGivenNameAndReadsBack) {
+  int h = dos->Open("D:\\DOCS\\OUT.TXT", FileMode::Output);
+  dos->Write(h, "one\r\ntwo\nthree\rfour");
+  dos->Close(h);
+  EXPECT_EQ(ReadHostFile(root + "/docs/OUT.TXT"), "one\r\ntwo\nthree\rfour");
+
+  h = dos->Open("out.txt", FileMode::Binary);
+  EXPECT_EQ(dos->Length(h), 19);
+  char buffer[8];
+  EXPECT_EQ(dos->ReadAt(h, 16, buffer, 8), 4);
+  EXPECT_EQ(std::string(buffer, 4), "four");
+  EXPECT_EQ(FailureOf([&] { dos->ReadAt(h, 0, buffer, 1); }), "Illegal function call");
+  dos->Close(h);
+
+  h = dos->Open("OUT.TXT", FileMode::Input);
+  std::vector<std::string> lines;
+  std::string line;
+  while (dos->ReadLine(h, line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_EQ(FailureOf([&] { dos->Write(h, "x"); }), "Illegal function call");
+  dos->CloseAll();
+}
+
+TEST_F(HostDosTest, ReadLineStopsAtCtrlZ) {
+  WriteHostFile(root + "/docs/z.txt", std::string("a\r\nb\x1a"
+                                                  "c\r\n"));
+  int h = dos->Open("Z.TXT", FileMode::Input);
+  std::string line;
+  ASSERT_TRUE(dos->ReadLine(h, line));
+  EXPECT_EQ(line, "a");
+  ASSERT_TRUE(dos->ReadLine(h, line));
+  EXPECT_EQ(line, "b");
+  EXPECT_FALSE(dos->ReadLine(h, line));
+  dos->Close(h);
+}
+
+TEST_F(HostDosTest, AppendWritesFromTheFirstCtrlZAmongTheLast128Bytes) {
+  std::string longText(200, 'x');
+  struct {
+    std::string before, after;
+  } cases[] = {
+      {"abc", "abcNEW"},
+      {"abc\x1a\x1a", "abcNEW"},
+      {"a\x1a" + longText, "a\x1a" + longText + "NEW"},
+  };
+  for (const auto& c : cases) {
+    WriteHostFile(root + "/docs/log.txt", c.before);
+    int h = dos->Open("LOG.TXT", FileMode::Append);
+    dos->Write(h, "NEW");
+    dos->Close(h);
+    EXPECT_EQ(ReadHostFile(root + "/docs/log.txt"), c.after);
+  }
+  int h = dos->Open("FRESH.LOG", FileMode::Append);
+  dos->Write(h, "x");
+  dos->Close(h);
+  EXPECT_EQ(ReadHostFile(root + "/docs/FRESH.LOG"), "x");
+}
+
+struct OpenFailureCase {
+  const char* name;
+  FileMode mode;
+  const char* text;
+};
+
+const OpenFailureCase kOpenFailures[] = {
+    {"MISSING.TXT", FileMode::Binary, "File not found"},
+    {"D:\\MISSING.TXT", FileMode::Input, "File not found"},
+    {"D:\\NODIR\\X.TXT", FileMode::Output, "Path not found"},
+    {"D:\\DOCS\\README.TXT\\X", FileMode::Output, "Path not found"},
+    {"Q:\\X.TXT", FileMode::Output, "Path not found"},
+    {"A|B.TXT", FileMode::Output, "Bad file name"},
+    {"A<B", FileMode::Output, "Bad file name"},
+    {"A\x01"
+     "B",
+     FileMode::Append, "Bad file name"},
+    {"*.TXT", FileMode::Input, "Bad file name"},
+    {"", FileMode::Output, "Bad file name"},
+    {"D:\\DOCS", FileMode::Output, "Permission denied"},
+    {"D:\\DOCS", FileMode::Binary, "Permission denied"},
+};
+
+class HostDosOpenFailure : public HostDosTest,
+                           public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(HostDosOpenFailure, FailsWithTheDosText) {
+  const OpenFailureCase& c = GetParam();
+  EXPECT_EQ(FailureOf([&] { dos->Open(c.name, c.mode); }), c.text) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostDosOpenFailure, ::testing::ValuesIn(kOpenFailures));
+
+TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  chmod((root + "/docs/old").c_str(), 0555);
+  EXPECT_EQ(FailureOf([&] { dos->Open("OLD\\X.TXT", FileMode::Output); }), "Permission denied");
+  chmod((root + "/docs/old").c_str(), 0777);
+}
+
+TEST_F(HostDosTest, ProgramPathOpensTheRunningExecutable) {
+  std::string path = dos->GetProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.substr(1, 2), ":\\");
+  for (char c : path) EXPECT_FALSE(c >= 'a' && c <= 'z') << path;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(dos->HostPath(path), std::string(exe, static_cast<size_t>(n)));  // aliases resolve
+  EXPECT_TRUE(dos->FileExists(path));
+  int h = dos->Open(path, FileMode::Binary);
+  char magic[4];
+  ASSERT_EQ(dos->ReadAt(h, 1, magic, 4), 4);
+  EXPECT_EQ(std::string(magic, 4),
+            "\x7f"
+            "ELF");
+  struct stat st;
+  ASSERT_EQ(stat("/proc/self/exe", &st), 0);
+  EXPECT_EQ(dos->Length(h), st.st_size);
+  dos->Close(h);
+}
+
+TEST_F(HostDosTest, MappedPrintersWriteToFilesAndCommands) {
+  std::string printed = root + "/printed.out";
+  std::string piped = root + "/piped.out";
+  ScopedEnv lpt1("KIVO_LPT1", printed.c_str());
+  ScopedEnv prn("KIVO_PRN", nullptr);
+  ScopedEnv lpt3("KIVO_LPT3", ("|tee \"" + piped + "\"").c_str());
+  for (const char* name : {"LPT1:BIN", "prn", "LPT1:"}) {
+    int h = dos->Open(name, FileMode::Output);
+    dos->Write(h, std::string(name) + ";");
+    dos->Close(h);
+  }
+  EXPECT_EQ(ReadHostFile(printed), "LPT1:BIN;prn;LPT1:;");  // each job appends; PRN is LPT1
+  int h = dos->Open("LPT3", FileMode::Output);
+  dos->Write(h, "raw\x0c");
+  dos->Close(h);
+  EXPECT_EQ(ReadHostFile(piped), "raw\x0c");
+}
+
+TEST_F(HostDosTest, NulDiscards) {
+  int h = dos->Open("NUL", FileMode::Output);
+  dos->Write(h, "gone");
+  dos->Close(h);
+  h = dos->Open("nul:", FileMode::Input);
+  std::string line;
+  EXPECT_FALSE(dos->ReadLine(h, line));
+  dos->Close(h);
+  EXPECT_FALSE(dos->FileExists(root + "/docs/NUL"));
+}
+
+TEST_F(HostDosTest, APrinterThatCannotTakeTheJobIsDeviceTimeout) {
+  std::string emptyDir = root + "/empty";
+  mkdir(emptyDir.c_str(), 0777);
+  {
+    // The default spooler, with no lp on the PATH.
+    ScopedEnv lpt1("KIVO_LPT1", nullptr);
+    ScopedEnv path("PATH", emptyDir.c_str());
+    EXPECT_EQ(FailureOf([&] { dos->Open("LPT1", FileMode::Output); }), "Device timeout");
+    EXPECT_EQ(FailureOf([&] { dos->Open("PRN:", FileMode::Output); }), "Device timeout");
+  }
+  {
+    ScopedEnv lpt4("KIVO_LPT4", nullptr);  // not mapped at all
+    EXPECT_EQ(FailureOf([&] { dos->Open("LPT4:BIN", FileMode::Output); }), "Device timeout");
+  }
+  {
+    ScopedEnv lpt2("KIVO_LPT2", "/nonexistent-dir/printer");
+    EXPECT_EQ(FailureOf([&] { dos->Open("LPT2", FileMode::Output); }), "Device timeout");
+  }
+  {
+    ScopedEnv lpt2("KIVO_LPT2", "|false");  // a command that fails the job
+    EXPECT_EQ(FailureOf([&] {
+                int h = dos->Open("LPT2", FileMode::Output);
+                dos->Write(h, std::string(100000, 'x'));
+                dos->Close(h);
+              }),
+              "Device timeout");
+  }
+}
+
+struct DosNameCase {
+  std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;  // in byte order of the host names
+};
+
+const DosNameCase kDosNameCases[] = {
+    {{"readme.txt"}, {"README.TXT"}},
+    {{"Makefile"}, {"MAKEFILE"}},
+    {{"My-Project.Notes"}, {"MY-PRO~1.NOT"}},
+    {{"NOTES.TXT", "Notes.txt"}, {"NOTES.TXT", "NOTES~1.TXT"}},
+    {{"Notes.txt", "notes.txt"}, {"NOTES.TXT", "NOTES~1.TXT"}},  // first in byte order wins
+    {{"MY-PRO~1.NOT", "My-Project.Notes"}, {"MY-PRO~1.NOT", "MY-PRO~2.NOT"}},
+    {{"report 2024.txt", "report 2025.txt"}, {"REPORT~1.TXT", "REPORT~2.TXT"}},
+    {{".bashrc"}, {"BASHRC~1"}},
+    {{"a.tar.gz"}, {"ATAR~1.GZ"}},
+    {{"name."}, {"NAME~1"}},
+    {{"a+b=c[1].txt"}, {"A_B_C_~1.TXT"}},
+    {{"\xc3\xa9t\xc3\xa9.txt"}, {"__T__~1.TXT"}},
+};
+
+class HostDosNameAssignment : public ::testing::TestWithParam<DosNameCase> {};
+
+TEST_P(HostDosNameAssignment, PlainNamesAndStableAliases) {
+  std::vector<DirectoryEntry> entries = AssignDosNames(GetParam().hostNames);
+  std::vector<std::string> dosNames;
+  for (const DirectoryEntry& e : entries) dosNames.push_back(e.dosName);
+  EXPECT_EQ(dosNames, GetParam().dosNames);
+  // The same listing in another order gives the same names.
+  std::vector<std::string> reversed(GetParam().hostNames.rbegin(), GetParam().hostNames.rend());
+  std::vector<DirectoryEntry> again = AssignDosNames(reversed);
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(again[i].dosName, entries[i].dosName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, HostDosNameAssignment, ::testing::ValuesIn(kDosNameCases));
+
+TEST(HostDriveMap, CurrentDriveIsTheLongestMappedPrefix) {
+  DriveMap plain = ReadDriveMap(nullptr, "/home/x");
+  EXPECT_EQ(plain.roots.at('C'), "/");
+  EXPECT_EQ(plain.currentDrive, 'C');
+  EXPECT_EQ(plain.currentDirectory.at('C'), (std::vector<std::string>{"home", "x"}));
+
+  DriveMap two = ReadDriveMap("C=/nonexistent-c;d=/nonexistent-d/", "/nonexistent-d/a/b");
+  EXPECT_EQ(two.roots.at('C'), "/nonexistent-c");
+  EXPECT_EQ(two.roots.at('D'), "/nonexistent-d");
+  EXPECT_EQ(two.currentDrive, 'D');
+  EXPECT_EQ(two.currentDirectory.at('D'), (std::vector<std::string>{"a", "b"}));
+
+  // A working directory that no drive maps becomes the root of the first free letter.
+  DriveMap unmapped = ReadDriveMap("C=/nonexistent-c", "/nonexistent-w");
+  EXPECT_EQ(unmapped.currentDrive, 'D');
+  EXPECT_EQ(unmapped.roots.at('D'), "/nonexistent-w");
+  EXPECT_TRUE(unmapped.currentDirectory.at('D').empty());
+
+  DriveMap noC = ReadDriveMap("C=;E=/nonexistent-e", "/nonexistent-e");
+  EXPECT_EQ(noC.roots.count('C'), 0u);
+  EXPECT_EQ(noC.currentDrive, 'E');
+}
+
+TEST(HostPrinterSetting, CommandsAndPaths) {
+  PrinterTarget command = ParsePrinterSetting("|lp -d \"office laser\" -o raw");
+  EXPECT_TRUE(command.connected);
+  EXPECT_EQ(command.argv, (std::vector<std::string>{"lp", "-d", "office laser", "-o", "raw"}));
+  PrinterTarget path = ParsePrinterSetting("/dev/usb/lp0");
+  EXPECT_TRUE(path.connected);
+  EXPECT_TRUE(path.argv.empty());
+  EXPECT_EQ(path.path, "/dev/usb/lp0");
+  EXPECT_FALSE(ParsePrinterSetting("").connected);
+  EXPECT_FALSE(ParsePrinterSetting("|  ").connected);
+  EXPECT_EQ(DeviceName("lpt2:bin"), "LPT2");
+  EXPECT_EQ(DeviceName("LPT5"), "");
+  EXPECT_EQ(DeviceName("PRN:"), "PRN");
+}
+
+}  // namespace
+}  // namespace kivo
