@@ -1,6 +1,5 @@
-// Text search: the status-row prompt, search again, and FindText, which reads file 1 forward
-// in chunks of at most 6,000 bytes, each cut back to its last carriage return, so that no
-// line is split between chunks and no match is missed; the search always ends.
+// Text search: the prompt, search again, and FindText over reads of at most 6,000 bytes of
+// file 1; no match is missed at a read's end, and every search ends.
 #include "commands/search.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
-// The one-line input field (EditField) and the timed key wait (WaitKey). The field's text is
-// always exactly width characters, the caret always stands on one of the field's cells, and
-// at most one cell shows the caret colours at any time.
+// The one-line input field (EditField) and the timed key wait (WaitKey). The field text is
+// always width characters long and exactly one field cell shows the caret colours.
 #include "text/input_field.h"
 
 #include <algorithm>
