@@ -165,7 +165,13 @@ bool HostTerminal::Start() {
   if (tcgetattr(STDIN_FILENO, &g_shellModes) == 0) g_haveModes = 1;
   InstallHandlers();
 
-  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return false;
+  if (!Present(cursor_address)) {  // a terminal that cannot place the cursor cannot show a screen
+    endwin();
+    delscreen(screen);
+    return false;
+  }
   g_terminal = this;
   // curses switches to the alternate screen as it starts; switch straight back (curses only
   // does it again after endwin, which is never used here), so the last screen stays.
