@@ -99,6 +99,25 @@ void ScriptedDos::AddDrive(char letter) {
   if (!currentDirectory_.count(d)) currentDirectory_[d] = "\\";
 }
 
+void ScriptedDos::RemoveDrive(char letter) {
+  char d = UpperLetter(letter);
+  drives_.erase(d);
+  emptyDrives_.erase(d);
+  currentDirectory_.erase(d);
+  auto onDrive = [d](const std::string& key) { return !key.empty() && key[0] == d; };
+  std::erase_if(directories_, onDrive);
+  std::erase_if(files_, [&](const auto& entry) { return onDrive(entry.first); });
+  if (currentDrive_ == d && !drives_.empty()) currentDrive_ = *drives_.begin();
+}
+
+void ScriptedDos::SetDriveEmpty(char letter, bool empty) {
+  char d = UpperLetter(letter);
+  if (empty)
+    emptyDrives_.insert(d);
+  else
+    emptyDrives_.erase(d);
+}
+
 void ScriptedDos::AddDirectory(std::string_view path) {
   std::string full = Resolve(path);
   if (full.empty()) return;
@@ -178,7 +197,10 @@ ScriptedDos::Where ScriptedDos::Locate(std::string_view name, bool checkDirector
       i = j + 1;
     }
   }
-  Where where = checkDirectories && !drives_.count(drive) ? Where::kNoDrive : Where::kFound;
+  Where where = Where::kFound;
+  if (checkDirectories && !drives_.count(drive)) where = Where::kNoDrive;
+  // Reading a drive without a disk is a critical error: nothing on it is found.
+  if (checkDirectories && emptyDrives_.count(drive)) where = Where::kNoPath;
   if (!s.empty()) {
     size_t i = 0;
     while (true) {

@@ -20,6 +20,10 @@ class ScriptedDos : public Dos {
 
   // Set-up. Paths are full DOS paths ("C:\DOCS\A.TXT"), any case.
   void AddDrive(char letter);
+  // Removes a drive with everything on it; the current drive moves to the first one left.
+  void RemoveDrive(char letter);
+  // A drive without a disk: it can be selected, but nothing on it is found.
+  void SetDriveEmpty(char letter, bool empty = true);
   void AddDirectory(std::string_view path);  // parents are created too
   void AddFile(std::string_view path, std::string bytes);
   void SetCurrentDirectoryOf(char drive, std::string_view directory);  // "\DOCS"
@@ -76,6 +80,7 @@ class ScriptedDos : public Dos {
 
   Runtime& runtime_;
   std::set<char> drives_;
+  std::set<char> emptyDrives_;
   char currentDrive_ = 'C';
   std::map<char, std::string> currentDirectory_;
   std::set<std::string> directories_;

@@ -100,6 +100,24 @@ TEST_F(ScriptedDosTest, GuardedNamesAreCutAt79CharactersAndAtNul) {
   EXPECT_TRUE(dos.FileExists(name + std::string(1, '\0') + "junk"));
 }
 
+TEST_F(ScriptedDosTest, MissingDriveCAndEmptyFloppy) {
+  dos.AddFile("A:\\DISK.TXT", "x");
+  dos.SetDriveEmpty('A');
+  EXPECT_TRUE(dos.DirectoryExists("A:"));  // the drive test reads no disk
+  EXPECT_TRUE(dos.DirectoryExists("A:\\"));
+  EXPECT_FALSE(dos.DirectoryExists("A:\\DIR"));
+  EXPECT_FALSE(dos.FileExists("A:\\DISK.TXT"));
+  EXPECT_EQ(FailureOf([&] { dos.Open("A:\\DISK.TXT", FileMode::Input); }), "Path not found");
+  dos.SetDriveEmpty('A', false);
+  EXPECT_TRUE(dos.FileExists("A:\\DISK.TXT"));
+
+  dos.RemoveDrive('C');
+  EXPECT_FALSE(dos.FileExists("C:\\KIVO.INI"));
+  EXPECT_FALSE(dos.DirectoryExists("C:"));
+  EXPECT_EQ(dos.GetCurrentDrive(), "A");
+  EXPECT_EQ(dos.GetCurrentDirectory("C"), "");
+}
+
 TEST_F(ScriptedDosTest, CurrentDriveAndDirectory) {
   EXPECT_EQ(dos.GetCurrentDrive(), "C");
   EXPECT_EQ(dos.GetCurrentDirectory(""), "\\DOCS");
