@@ -1,6 +1,5 @@
-// DOS devices on the host: LPT1-LPT4 and PRN as printers, NUL as a sink. A printer's
-// destination comes from the environment only (never from a document or the settings file),
-// and a print command runs without a shell, so no document text can name a command.
+// LPT1-LPT4 and PRN as printers, NUL as a sink. A printer's destination comes from the
+// environment only and a print command runs without a shell: no document text names a command.
 #pragma once
 
 #include <sys/types.h>

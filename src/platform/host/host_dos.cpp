@@ -1,6 +1,5 @@
-// The host DOS: guarded services and run-time file services over the drive map and the
-// devices. Every host error the run-time services meet ends the run through Runtime::Fail
-// with the DOS failure text; the guarded services answer through their results only.
+// The host DOS services. A host error in a run-time file service ends the run through
+// Runtime::Fail with the DOS failure text; the guarded services answer through results only.
 #include "platform/host/host_dos.h"
 
 #include <fcntl.h>
@@ -100,7 +99,7 @@ struct HostDos::State {
     FileMode mode = FileMode::Binary;
     int fd = -1;
     PrinterJob job;
-    std::string device;  // a printer's name, "LPT1" .. "PRN"
+    std::string device;   // a printer's name, "LPT1" .. "PRN"
     std::string pending;  // bytes read ahead for ReadLine
     bool atEnd = false;   // ReadLine met the end of the file or a Ctrl-Z
   };

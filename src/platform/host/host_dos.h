@@ -1,6 +1,5 @@
-// DOS on the host: drive letters mapped to host directories, 8.3 names with stable aliases,
-// printers and NUL as devices, the running executable as the program path. No DOS name
-// reaches the host file system without passing through the drive map.
+// DOS on the host: drives over host directories, printers and NUL, the running executable as
+// the program path. No DOS name reaches the host file system except through the drive map.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The host's drive map and DOS names: drive letters over host directories, 8.3 names with
-// stable aliases, and the resolution of a DOS path to a host path. A DOS name of an entry
+// The drive map, 8.3 names with aliases, and DOS-to-host path resolution. An entry's DOS name
 // depends only on the names in its directory, so the same listing always gives the same aliases.
 #pragma once
 
