@@ -255,8 +255,10 @@ TEST_P(ProbeKeys, DecodesToThePcCode) {
   ASSERT_TRUE(t->WaitForText(expected)) << "for " << c.name << "\n" << t->ScreenText();
   // One key, not a sequence taken apart: the next key is the second.
   t->Send("z");
-  ASSERT_TRUE(t->WaitForText("#2 key 122 ")) << t->ScreenText();
-  EXPECT_EQ(t->RowText(kKeysRow), Padded(std::string("keys: ") + c.code + " 122"));
+  const std::string history = Padded(std::string("keys: ") + c.code + " 122");
+  EXPECT_TRUE(t->WaitUntil([&] { return t->RowText(kKeysRow) == history; }))
+      << "expected " << history << "\n"
+      << t->ScreenText();
   Quit(*t);
 }
 
@@ -268,8 +270,8 @@ TEST(ProbeKeyStream, KeysSentTogetherArriveOneByOneInOrder) {
   ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
   t->Send(std::string(keys::kUp) + std::string(keys::kPgDn) + "x" + std::string(keys::kF1) +
           std::string(keys::kEnter));
-  ASSERT_TRUE(t->WaitForText("#5 key 13 ")) << t->ScreenText();
-  EXPECT_EQ(t->RowText(kKeysRow), Padded("keys: 0,72 0,81 120 0,59 13"));
+  const std::string history = Padded("keys: 0,72 0,81 120 0,59 13");
+  EXPECT_TRUE(t->WaitUntil([&] { return t->RowText(kKeysRow) == history; })) << t->ScreenText();
   Quit(*t);
 }
 

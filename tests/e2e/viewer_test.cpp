@@ -1,0 +1,301 @@
+// The built viewer with its guide attached, in a real terminal: the first screen, scrolling
+// with real keys and mouse clicks, the prompts and the shell escape, the clean terminal it
+// leaves, and how it behaves without a terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace kivo::e2e {
+namespace {
+
+constexpr int kPageLines = 20;  // a 25-row screen
+
+// The line a copy named KIVO prints at start-up, before anything else.
+const std::string kStartLine =
+    "KIVO file viewer               Last revised 03/31/93    Reading file...\n";
+
+std::vector<std::string> GuideLines() {
+  std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/docs/guide.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Padded(std::string text, size_t width = 80) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The figures of the status line "==<title> <date> Line #####:##### Col ####:####===".
+struct Status {
+  int topLine = -1;
+  int lineCount = -1;
+  int leftColumn = -1;
+  int longestLine = -1;
+};
+
+std::optional<Status> ParseStatus(const std::string& row) {
+  if (row.size() < 80 || row.compare(46, 6, " Line ") != 0 || row.compare(63, 5, " Col ") != 0 ||
+      row.compare(77, 3, "===") != 0)
+    return std::nullopt;
+  try {
+    return Status{std::stoi(row.substr(52, 5)), std::stoi(row.substr(58, 5)),
+                  std::stoi(row.substr(68, 4)), std::stoi(row.substr(73, 4))};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+class Viewer : public ::testing::Test {
+ protected:
+  void Start(int rows = 25, int cols = 80,
+             std::vector<std::pair<std::string, std::string>> env = {}) {
+    LaunchOptions options;
+    options.rows = rows;
+    options.cols = cols;
+    options.env = std::move(env);
+    options.workingDirectory = "/tmp";
+    term_ = std::make_unique<Terminal>(std::vector<std::string>{ViewerPath()}, options);
+    statusRow_ = rows < 25 ? rows : 25;
+    ASSERT_TRUE(WaitForTopLine(1)) << "no first screen\n" << term_->ScreenText();
+  }
+
+  Terminal& t() { return *term_; }
+
+  std::optional<Status> CurrentStatus() { return ParseStatus(t().RowText(statusRow_)); }
+
+  bool WaitForTopLine(int topLine) {
+    return t().WaitUntil([&] {
+      auto s = CurrentStatus();
+      return s && s->topLine == topLine;
+    });
+  }
+
+  // Rows 2 to 24 hold the guide's lines from topLine on, cut to 80 columns.
+  void ExpectDocumentFrom(int topLine) {
+    for (int row = 2; row <= kPageLines + 4 && row < statusRow_; ++row) {
+      size_t index = static_cast<size_t>(topLine + row - 3);
+      std::string expected = index < guide_.size() ? guide_[index].substr(0, 80) : "";
+      EXPECT_EQ(t().RowText(row), Padded(expected)) << "row " << row << " for top line " << topLine;
+    }
+  }
+
+  void PressEscAndExpectCleanEnd() {
+    t().Send(keys::kEsc);
+    auto status = t().WaitExit();
+    ASSERT_TRUE(status) << "the viewer did not end on Esc\n" << t().ScreenText();
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+    EXPECT_TRUE(t().Modes().Clean()) << t().Modes().Describe();
+  }
+
+  std::vector<std::string> guide_ = GuideLines();
+  std::unique_ptr<Terminal> term_;
+  int statusRow_ = 25;
+};
+
+TEST_F(Viewer, FirstScreenShowsTopBarGuideAndStatusLine) {
+  Start();
+  ASSERT_FALSE(guide_.empty());
+  // The xterm has a mouse, so row 1 holds the buttons and the four arrows.
+  EXPECT_EQ(t().RowText(1),
+            "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  "
+            "\u2190 \u2192 \u2191 \u2193 ==");
+  ExpectDocumentFrom(1);
+  std::string status = t().RowText(25);
+  EXPECT_EQ(status.substr(0, 32), "==" + Padded("KIVO User's Guide", 29) + " ");
+  auto s = ParseStatus(status);
+  ASSERT_TRUE(s) << status;
+  EXPECT_EQ(s->topLine, 1);
+  EXPECT_EQ(s->lineCount, static_cast<int>(guide_.size()));
+  EXPECT_EQ(s->leftColumn, 1);
+  size_t longest = 0;
+  for (const auto& line : guide_) longest = std::max(longest, line.size());
+  EXPECT_EQ(s->longestLine, static_cast<int>(longest));
+  // Colours: bars in bright white on blue, the text in bright white on black.
+  EXPECT_EQ(t().CellAt(25, 1).bg, 4);
+  EXPECT_EQ(t().CellAt(1, 80).bg, 4);
+  EXPECT_EQ(t().CellAt(2, 1).fg, 15);
+  EXPECT_EQ(t().CellAt(2, 1).bg, 0);
+  EXPECT_FALSE(t().AltScreen());
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, RealKeysScrollAndTheStatusLineFollows) {
+  Start();
+  const int lineCount = static_cast<int>(guide_.size());
+  struct Step {
+    std::string_view key;
+    int topLine;
+  };
+  const Step steps[] = {
+      {keys::kDown, 2},
+      {keys::kPgDn, 2 + kPageLines},
+      {keys::kUp, 1 + kPageLines},
+      {keys::kEnd, lineCount - kPageLines},
+      {keys::kPgUp, lineCount - 2 * kPageLines},
+      {keys::kHome, 1},
+  };
+  for (const Step& step : steps) {
+    t().Send(step.key);
+    ASSERT_TRUE(WaitForTopLine(step.topLine)) << "expected top line " << step.topLine << "\n"
+                                              << t().ScreenText();
+    ExpectDocumentFrom(step.topLine);
+  }
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, EscClearsTheStatusRowAndLeavesTheCursorAboveIt) {
+  Start();
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(2));
+  PressEscAndExpectCleanEnd();
+  EXPECT_EQ(t().RowText(25), Padded("")) << t().ScreenText();
+  EXPECT_EQ(t().CursorPos(), std::make_pair(24, 1));
+  // The last screen stays.
+  EXPECT_EQ(t().RowText(2), Padded(guide_[1].substr(0, 80)));
+}
+
+TEST_F(Viewer, MouseButtonsOfTheTopBarAndTheRightButtonWork) {
+  Start();
+  EXPECT_NE(t().MouseMode(), 0);
+  // A left click on "[PgDn]" (columns 51-56 of row 1).
+  t().Send(keys::MouseMove(1, 53));
+  t().Send(keys::MousePress(0, 1, 53) + keys::MouseRelease(0, 1, 53));
+  ASSERT_TRUE(WaitForTopLine(1 + kPageLines)) << t().ScreenText();
+  // A left click on a document row does nothing; the down arrow (column 77) moves one line.
+  t().Send(keys::MouseMove(10, 20) + keys::MousePress(0, 10, 20) + keys::MouseRelease(0, 10, 20));
+  t().Send(keys::MouseMove(1, 77) + keys::MousePress(0, 1, 77) + keys::MouseRelease(0, 1, 77));
+  ASSERT_TRUE(WaitForTopLine(2 + kPageLines)) << t().ScreenText();
+  // The right button anywhere leaves, as Esc does.
+  t().Send(keys::MouseMove(12, 40) + keys::MousePress(2, 12, 40) + keys::MouseRelease(2, 12, 40));
+  auto status = t().WaitExit();
+  ASSERT_TRUE(status) << t().ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_TRUE(t().Modes().Clean()) << t().Modes().Describe();
+}
+
+TEST_F(Viewer, GotoPromptTakesTypedDigits) {
+  Start();
+  t().Send("g");
+  ASSERT_TRUE(t().WaitForText("Goto which line? ")) << t().ScreenText();
+  EXPECT_EQ(t().RowText(25).substr(0, 17), "Goto which line? ");
+  t().Send("30");
+  t().Send(keys::kEnter);
+  ASSERT_TRUE(WaitForTopLine(30)) << t().ScreenText();
+  ExpectDocumentFrom(30);
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
+  Start(25, 80, {{"SHELL", "/bin/sh"}, {"PS1", "shell> "}});
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(1 + kPageLines));
+  t().Send(keys::Alt('j'));
+  ASSERT_TRUE(t().WaitForText("Type EXIT to return to KIVO")) << t().ScreenText();
+  ASSERT_TRUE(t().WaitForText("shell> ")) << t().ScreenText();
+  TerminalModes inShell = t().Modes();
+  EXPECT_TRUE(inShell.canonical && inShell.echo && inShell.cursorVisible && inShell.mouseMode == 0)
+      << inShell.Describe();
+  t().Send("echo shell-$((6*7))\r");
+  ASSERT_TRUE(t().WaitForText("shell-42")) << t().ScreenText();
+  t().Send("exit\r");
+  ASSERT_TRUE(t().WaitUntil([&] {
+    auto s = CurrentStatus();
+    return s && s->topLine == 1 + kPageLines && !t().HasText("shell-42") &&
+           !t().HasText("Type EXIT");
+  })) << t().ScreenText();
+  ExpectDocumentFrom(1 + kPageLines);
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(2 + kPageLines)) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, ShortTerminalKeepsTheStatusLineOnItsLastRow) {
+  Start(24, 80);
+  EXPECT_NE(t().RowText(1).find("[F1=Help]"), std::string::npos);
+  EXPECT_EQ(t().RowText(24).substr(0, 19), "==KIVO User's Guide");
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(1 + kPageLines)) << t().ScreenText();
+  t().Resize(25, 80);
+  statusRow_ = 25;
+  ASSERT_TRUE(t().WaitUntil([&] {
+    auto s = CurrentStatus();
+    return s && s->topLine == 1 + kPageLines;
+  })) << t().ScreenText();
+  ExpectDocumentFrom(1 + kPageLines);
+  PressEscAndExpectCleanEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without a terminal.
+
+TEST(ViewerWithoutTerminal, UsageRequestPrintsTheUsageTextToAPipe) {
+  PipedRun run = RunWithPipes({ViewerPath(), "/?"});
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.status.exited && run.status.code == 0) << run.status.Describe();
+  // The delivered defaults hold ".", so the short form follows the credit line.
+  const std::string rest =
+      "  KIVO [ /line ] [ /MONO | /-MONO | /COLOR | /-COLOR ] \n"
+      "    [ /Pport ] [ /-I ] [ /? ]\n"
+      "where:\n"
+      "  /line  says to put the given line number at the top of the screen.\n"
+      "         Defaults to /1\n"
+      "  /Pport is the printer location.  Normally Defaults to /PLPT1: \n"
+      "         Default can be overwritten by CONFIGQZ.EXE or KIVO.INI file\n"
+      "  /-I    skip reading KIVO.INI file if one found (see KIVOINIT.DOC)\n"
+      "  /MONO or /-COLOR  forces monochrome mode\n"
+      "  /-MONO or /COLOR  switches to color mode and is typically the default,\n"
+      "         CONFIGQZ-able\n"
+      "  /? or /HELP or HELP gives you this syntactical help\n"
+      "\n"
+      "Once you're in the program, press F1 to see a list of key options.\n";
+  ASSERT_EQ(run.out.rfind(kStartLine, 0), 0u) << run.out;
+  std::string usage = run.out.substr(kStartLine.size());
+  size_t creditEnd = usage.find('\n');
+  ASSERT_NE(creditEnd, std::string::npos) << usage;
+  std::string credit = usage.substr(0, creditEnd);
+  EXPECT_EQ(credit.rfind("KIVO ", 0), 0u) << credit;
+  EXPECT_TRUE(credit.size() > 17 &&
+              credit.compare(credit.size() - 17, 17, "  Command syntax:") == 0)
+      << credit;
+  EXPECT_EQ(usage.substr(creditEnd + 1), rest);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "no terminal controls in a pipe";
+}
+
+TEST(ViewerWithoutTerminal, RefusesToViewWithOneLineAndStatus1) {
+  PipedRun run = RunWithPipes({ViewerPath()}, 10, "/tmp");
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.status.exited && run.status.code == 1) << run.status.Describe();
+  // The start-up line, then the refusal: one line.
+  ASSERT_EQ(run.out.rfind(kStartLine, 0), 0u) << run.out;
+  std::string refusal = run.out.substr(kStartLine.size()) + run.err;
+  ASSERT_FALSE(refusal.empty());
+  EXPECT_EQ(refusal.find('\n'), refusal.size() - 1) << "one line: " << refusal;
+  EXPECT_EQ(refusal.find('\x1b'), std::string::npos) << refusal;
+}
+
+TEST(ViewerWithoutTerminal, StandardInputNotATerminalIsRefusedToo) {
+  LaunchOptions options;
+  options.workingDirectory = "/tmp";
+  Terminal t({"/bin/sh", "-c", "exec \"$0\" </dev/null", ViewerPath()}, options);
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status) << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
+  EXPECT_FALSE(t.HasText("KIVO User's Guide")) << t.ScreenText();
+}
+
+}  // namespace
+}  // namespace kivo::e2e
