@@ -44,20 +44,26 @@ void ShowSlots(const Executable& exe, std::ostream& out, std::vector<std::string
     const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
     const SlotSearch found = FindSlot(image, format);
     out << Padded(format.key);
-    if (found.count != 1 || !found.complete) {
-      const std::string what =
-          found.count == 0  ? "not found"
-          : found.count > 1 ? "opening marker found " + std::to_string(found.count) + " times"
-                            : "cut: no closing marker";
+    const std::string slot =
+        exe.path + ": the " + format.key + " slot (\"" + std::string(format.opening) + "\") ";
+    if (found.count == 0 || found.wholeCount != 1) {
+      const std::string what = found.count == 0 ? "is not found in the load image"
+                               : found.wholeCount == 0
+                                   ? "is cut: no closing marker where it should end"
+                                   : "occurs whole " + std::to_string(found.wholeCount) + " times";
       out << "(" << what << ")\n";
-      problems.push_back(exe.path + ": the " + format.key + " slot (\"" +
-                         std::string(format.opening) + "\") is " + what +
-                         (found.count == 0 ? " in the load image" : ""));
+      problems.push_back(slot + what);
       continue;
     }
     const std::string value =
-        SlotValue(static_cast<SlotId>(id), SlotField(image, found.offset, format));
-    out << "\"" << Cp437ToUtf8(value) << "\" at offset " << found.offset << "\n";
+        SlotValue(static_cast<SlotId>(id), SlotField(image, found.wholeOffset, format));
+    out << "\"" << Cp437ToUtf8(value) << "\" at offset " << found.wholeOffset;
+    if (found.count > 1) {
+      out << " (opening marker found " << found.count << " times)";
+      problems.push_back(slot + "opening marker occurs " + std::to_string(found.count) +
+                         " times in the load image; it must occur exactly once");
+    }
+    out << "\n";
   }
 }
 

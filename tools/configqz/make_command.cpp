@@ -33,12 +33,16 @@ constexpr const char* kMakeHelp =
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
     "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
     "  --encoding E           auto (default), utf-8 or cp437\n"
-    "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n";
+    "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n"
+    "  --allow-stray-markers  accept an opening marker that also occurs outside its slot\n"
+    "                         when exactly one occurrence begins a whole slot\n";
 
 const std::vector<OptionRule> kMakeOptions = {
-    {"--output", "-o", true}, {"--title", "", true},    {"--date", "", true},
-    {"--name", "", true},     {"--defaults", "", true}, {"--logo", "", true},
-    {"--viewer", "", true},   {"--encoding", "", true}, {"--keep-tabs", "", false},
+    {"--output", "-o", true},   {"--title", "", true},
+    {"--date", "", true},       {"--name", "", true},
+    {"--defaults", "", true},   {"--logo", "", true},
+    {"--viewer", "", true},     {"--encoding", "", true},
+    {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
@@ -127,7 +131,7 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
 
   const Executable viewer = LoadExecutable(viewerPath);
   std::string image(viewer.Image());
-  const auto offsets = LocateSlots(image, viewerPath);
+  const auto offsets = LocateSlots(image, viewerPath, args.Has("--allow-stray-markers"));
   WriteSlots(image, offsets, fields);
 
   image += BuildLogoBlock(logo);

@@ -18,20 +18,19 @@ const std::array<SlotFormat, kSlotCount>& SlotFormats() {
 
 SlotSearch FindSlot(std::string_view image, const SlotFormat& format) {
   SlotSearch found;
-  size_t at = image.find(format.opening);
-  if (at == std::string_view::npos) return found;
-  found.offset = at;
-  while (at != std::string_view::npos) {
-    ++found.count;
-    at = image.find(format.opening, at + 1);
+  for (size_t at = image.find(format.opening); at != std::string_view::npos;
+       at = image.find(format.opening, at + 1)) {
+    if (found.count++ == 0) found.firstOffset = at;
+    const size_t end = at + format.Total();
+    const bool whole = end <= image.size() && image.substr(end - format.closing.size(),
+                                                           format.closing.size()) == format.closing;
+    if (whole && found.wholeCount++ == 0) found.wholeOffset = at;
   }
-  const size_t end = found.offset + format.Total();
-  found.complete = end <= image.size() && image.substr(end - format.closing.size(),
-                                                       format.closing.size()) == format.closing;
   return found;
 }
 
-std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label) {
+std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label,
+                                           bool allowStray) {
   std::array<size_t, kSlotCount> offsets{};
   for (int id = 0; id < kSlotCount; ++id) {
     const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
@@ -42,16 +41,17 @@ std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_v
       Refuse(std::string(label) + ": " + marker +
              " not found in the load image: not a KIVO viewer");
     }
-    if (found.count > 1) {
+    if (found.count > 1 && !(allowStray && found.wholeCount == 1)) {
       Refuse(std::string(label) + ": " + marker + " occurs " + std::to_string(found.count) +
-             " times in the load image; it must occur exactly once");
+             " times in the load image; it must occur exactly once" +
+             (found.wholeCount == 1 ? " (one begins a whole slot: --allow-stray-markers)" : ""));
     }
-    if (!found.complete) {
+    if (found.wholeCount == 0) {
       Refuse(std::string(label) + ": the " + format.key + " slot at offset " +
-             std::to_string(found.offset) + " does not end in \"" + std::string(format.closing) +
-             "\" " + std::to_string(format.Total()) + " bytes on");
+             std::to_string(found.firstOffset) + " does not end in \"" +
+             std::string(format.closing) + "\" " + std::to_string(format.Total()) + " bytes on");
     }
-    offsets[static_cast<size_t>(id)] = found.offset;
+    offsets[static_cast<size_t>(id)] = found.wholeOffset;
   }
   return offsets;
 }
@@ -83,6 +83,10 @@ std::string PaddedField(SlotId id, std::string_view value) {
 
 void WriteSlots(std::string& image, const std::array<size_t, kSlotCount>& offsets,
                 const SlotValues& fields) {
+  std::array<int, kSlotCount> before{};
+  for (int id = 0; id < kSlotCount; ++id) {
+    before[static_cast<size_t>(id)] = FindSlot(image, SlotFormats()[static_cast<size_t>(id)]).count;
+  }
   for (int id = 0; id < kSlotCount; ++id) {
     const auto& field = fields[static_cast<size_t>(id)];
     if (!field) continue;
@@ -90,8 +94,9 @@ void WriteSlots(std::string& image, const std::array<size_t, kSlotCount>& offset
     image.replace(offsets[static_cast<size_t>(id)] + format.opening.size(), format.fieldWidth,
                   *field);
   }
-  for (const SlotFormat& format : SlotFormats()) {
-    if (FindSlot(image, format).count != 1) {
+  for (int id = 0; id < kSlotCount; ++id) {
+    const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
+    if (FindSlot(image, format).count != before[static_cast<size_t>(id)]) {
       Refuse("the values given would put the opening marker \"" + std::string(format.opening) +
              "\" into the load image a second time");
     }

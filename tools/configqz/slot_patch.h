@@ -24,16 +24,20 @@ const std::array<SlotFormat, kSlotCount>& SlotFormats();
 
 // Where one slot's opening marker was found in a load image.
 struct SlotSearch {
-  int count = 0;          // occurrences of the opening marker (overlapping ones count too)
-  size_t offset = 0;      // of the first occurrence
-  bool complete = false;  // the whole slot lies in the image and ends in its closing marker
+  int count = 0;           // occurrences of the opening marker (overlapping ones count too)
+  size_t firstOffset = 0;  // of the first occurrence
+  int wholeCount = 0;      // occurrences that begin a whole slot: closing marker in place
+  size_t wholeOffset = 0;  // of the first whole slot
 };
 
 SlotSearch FindSlot(std::string_view image, const SlotFormat& format);
 
 // Offsets of all four slots; refuses, naming the file and the marker, unless each opening
-// marker occurs exactly once and each slot is whole.
-std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label);
+// marker occurs exactly once and begins a whole slot. With allowStray, a marker that also
+// occurs elsewhere is accepted when exactly one of its occurrences begins a whole slot (a
+// sanitizer build's type names hold ">>>>", for instance).
+std::array<size_t, kSlotCount> LocateSlots(std::string_view image, std::string_view label,
+                                           bool allowStray = false);
 
 // The field of a slot stored at offset, markers dropped.
 std::string SlotField(std::string_view image, size_t offset, const SlotFormat& format);
@@ -49,8 +53,8 @@ std::string PaddedField(SlotId id, std::string_view value);
 // Values to write; a slot without a value keeps its field.
 using SlotValues = std::array<std::optional<std::string>, kSlotCount>;
 
-// Writes the fields into image at the located offsets, then checks that no value has put a
-// second opening marker into the image.
+// Writes the fields into image at the located offsets, then checks that no value has put
+// another opening marker into the image.
 void WriteSlots(std::string& image, const std::array<size_t, kSlotCount>& offsets,
                 const SlotValues& fields);
 

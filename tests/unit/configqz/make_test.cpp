@@ -336,17 +336,64 @@ TEST(ConfigqzMake, ReplacesAnOldOutputWhole) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "out", "viewer"}));
 }
 
+// A sanitizer build's type names ("...basic_string<char>>>>'") hold ">>>>" many times.
+TEST(ConfigqzMake, StrayMarkersNeedConsentAndOneWholeSlot) {
+  ScratchDir dir;
+  const std::string stray = "'std::map<char, std::pair<int, std::basic_string<char>>>>'";
+  const std::string viewer = dir.Write("viewer", MzViewer(stray + SlotRecord() + stray), 0755);
+  const std::string text = dir.Write("doc.txt", "x\n");
+  const std::vector<std::string> make = {"make",     text,   "-o",         dir.Path("out"),
+                                         "--viewer", viewer, "--defaults", "/MONO"};
+  Outcome run = RunTool(make);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(
+      run.err.find("\">>>>\" of the defaults slot occurs 3 times in the load image; it "
+                   "must occur exactly once (one begins a whole slot: --allow-stray-markers)"),
+      std::string::npos)
+      << run.err;
+  EXPECT_FALSE(Exists(dir.Path("out")));
+
+  std::vector<std::string> lenient = make;
+  lenient.push_back("--allow-stray-markers");
+  run = RunTool(lenient);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string out = ReadFile(dir.Path("out"));
+  EXPECT_NE(out.find(">>>>/MONO               <<<<"), std::string::npos);
+  EXPECT_EQ(out.substr(512, stray.size()), stray);  // the stray markers are left alone
+  run = RunTool({"info", dir.Path("out")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("defaults    \"/MONO               \" at offset "), std::string::npos);
+  EXPECT_NE(run.err.find("opening marker occurs 3 times"), std::string::npos) << run.err;
+  EXPECT_EQ(RunTool({"set", dir.Path("out"), "--name", "X"}).status, 1);
+  EXPECT_EQ(RunTool({"set", dir.Path("out"), "--name", "X", "--allow-stray-markers"}).status, 0);
+
+  // Two whole slots leave no way to tell which one the viewer reads.
+  const std::string twice = dir.Write("twice", MzViewer(SlotRecord() + SlotRecord()), 0755);
+  lenient[5] = twice;
+  run = RunTool(lenient);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("\"<0>=<<\" of the name slot occurs 2 times"), std::string::npos);
+}
+
 TEST(ConfigqzMake, WorksOnTheRealViewerImage) {
   const std::string image = KIVO_BINARY_DIR "/kivo-image";
   if (!Exists(image)) GTEST_SKIP() << "no viewer image built at " << image;
   ScratchDir dir;
   const std::string text = dir.Write("doc.txt", "Real viewer\n\xe2\x94\x80\xe2\x94\x80\n");
-  const Outcome made =
-      RunTool({"make", text, "-o", dir.Path("kivo"), "--viewer", image, "--name", "KIVO", "--title",
-               "KIVO User's Guide", "--date", "01/02/26 03:04"});
+  std::vector<std::string> words = {
+      "make",   text,   "-o",      dir.Path("kivo"),    "--viewer", image,
+      "--name", "KIVO", "--title", "KIVO User's Guide", "--date",   "01/02/26 03:04"};
+  Outcome made = RunTool(words);
+  // Sanitizer builds carry type names holding ">>>>"; such an image needs the consent option.
+  const bool stray =
+      made.status != 0 && made.err.find("--allow-stray-markers") != std::string::npos;
+  if (stray) {
+    words.push_back("--allow-stray-markers");
+    made = RunTool(words);
+  }
   ASSERT_EQ(made.status, 0) << made.err;
   const Outcome info = RunTool({"info", dir.Path("kivo")});
-  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.status, stray ? 1 : 0) << info.err;
   EXPECT_NE(info.out.find("title       \"KIVO User's Guide\""), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("date        \"01/02/26 03:04\""), std::string::npos);
   EXPECT_EQ(RunTool({"extract", dir.Path("kivo")}).out, "Real viewer\n\xe2\x94\x80\xe2\x94\x80\n");
