@@ -167,7 +167,7 @@ DocumentBlock ReadDocumentBlock(std::string_view file, int64_t offset, std::stri
     }
     const int32_t previous = block.entries[static_cast<size_t>(i) - 1];
     // Entry i is the CR (1-based), so the CR is text byte entry - 1 and the LF the next one.
-    const bool fits = entry >= previous + 2 && entry < block.textLength;
+    const bool fits = entry >= int64_t{previous} + 2 && entry < block.textLength;
     if (!fits || text[static_cast<size_t>(entry) - 1] != '\r' ||
         text[static_cast<size_t>(entry)] != '\n') {
       Refuse(where + "entry " + std::to_string(i) + " (" + std::to_string(entry) +
