@@ -15,57 +15,60 @@ extern char** environ;
 
 namespace kivo {
 
-std::string DeviceName(std::string_view name) {
+std::string DeviceName(std::string_view name, std::string* directory) {
   std::string n(name);
   for (char& c : n)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ":BIN") == 0) n.resize(n.size() - 3);
-  if (!n.empty() && n.back() == ':') n.pop_back();
-  if (n == "LPT1" || n == "LPT2" || n == "LPT3" || n == "LPT4" || n == "PRN" || n == "NUL")
-    return n;
-  return {};
+  if (n.size() > 2 && n.back() == ':') n.pop_back();
+  // The device's name is the last level; what comes before it is the directory.
+  size_t start = n.find_last_of("\\/");
+  if (start != std::string::npos) {
+    ++start;
+  } else {
+    start = n.size() >= 2 && n[1] == ':' ? 2 : 0;
+  }
+  std::string device = n.substr(start);
+  if (device != "LPT1" && device != "LPT2" && device != "LPT3" && device != "LPT4" &&
+      device != "PRN" && device != "NUL")
+    return {};
+  if (directory) *directory = std::string(name.substr(0, start));
+  return device;
 }
 
-PrinterTarget ParsePrinterSetting(std::string_view value) {
+PrinterTarget ParsePrinterSetting(std::string_view value, const std::string& baseDirectory) {
   PrinterTarget target;
   size_t start = value.find_first_not_of(" \t");
   if (start == std::string_view::npos) return target;
   value.remove_prefix(start);
   if (value[0] != '|') {
     target.path = std::string(value);
+    if (target.path[0] != '/')
+      target.path = baseDirectory + (baseDirectory.back() == '/' ? "" : "/") + target.path;
     target.connected = true;
     return target;
   }
   value.remove_prefix(1);
+  // The words of the command, split at blanks; no shell ever reads them.
   std::string word;
-  bool inWord = false, quoted = false;
   for (char c : value) {
-    if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (inWord) target.argv.push_back(word);
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) target.argv.push_back(word);
       word.clear();
-      inWord = false;
     } else {
       word += c;
-      inWord = true;
     }
   }
-  if (inWord) target.argv.push_back(word);
+  if (!word.empty()) target.argv.push_back(word);
   target.connected = !target.argv.empty();
   return target;
 }
 
-PrinterTarget PrinterTargetFor(std::string_view device) {
-  std::string name(device);
+PrinterTarget PrinterTargetFor(std::string_view device, const std::string& baseDirectory) {
+  std::string name = device == "PRN" ? "LPT1" : std::string(device);
   const char* value = std::getenv(("KIVO_" + name).c_str());
-  if (!value && name == "PRN") {
-    name = "LPT1";
-    value = std::getenv("KIVO_LPT1");
-  }
   if (!value) return name == "LPT1" ? ParsePrinterSetting("|lp -o raw") : PrinterTarget{};
-  return ParsePrinterSetting(value);
+  return ParsePrinterSetting(value, baseDirectory);
 }
 
 bool StartPrinterJob(const PrinterTarget& target, PrinterJob& job) {
@@ -85,8 +88,20 @@ bool StartPrinterJob(const PrinterTarget& target, PrinterJob& job) {
   std::vector<char*> argv;
   for (const std::string& word : target.argv) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  // The command gets the default SIGPIPE action and no blocked signals, whatever this
+  // process has chosen for itself.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[0]);
   if (spawned != 0) {
@@ -100,10 +115,7 @@ bool StartPrinterJob(const PrinterTarget& target, PrinterJob& job) {
 
 bool WritePrinterJob(PrinterJob& job, std::string_view bytes) {
   if (job.fd < 0) return false;
-  // A command that has ended makes the pipe refuse with EPIPE rather than end this process.
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
+  // A command that has ended makes the pipe refuse with EPIPE: HostDos ignores SIGPIPE.
   bool ok = true;
   while (!bytes.empty()) {
     ssize_t n = write(job.fd, bytes.data(), bytes.size());
@@ -114,7 +126,6 @@ bool WritePrinterJob(PrinterJob& job, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  sigaction(SIGPIPE, &previous, nullptr);
   return ok;
 }
 

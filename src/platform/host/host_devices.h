@@ -10,9 +10,10 @@
 
 namespace kivo {
 
-// "LPT1", "lpt1:", "LPT1:BIN", "PRN", "NUL:" ... -> "LPT1".."LPT4", "PRN" or "NUL"; "" for a
-// name that is no device.
-std::string DeviceName(std::string_view name);
+// "LPT1", "lpt1:", "LPT1:BIN", "PRN", "NUL:", "C:\DOCS\NUL" ... -> "LPT1".."LPT4", "PRN" or
+// "NUL"; "" for a name that is no device. As on DOS a device is there in every directory:
+// directory receives the part before the device's name ("C:\DOCS\", "" for none).
+std::string DeviceName(std::string_view name, std::string* directory = nullptr);
 
 struct PrinterTarget {
   bool connected = false;         // false: the printer is not there (Device timeout)
@@ -21,12 +22,12 @@ struct PrinterTarget {
 };
 
 // The destination of a printer from a setting's value: "|program arg ..." is a command (words
-// split at blanks, "double quotes" keep blanks in a word), anything else a host path, an empty
-// value no printer.
-PrinterTarget ParsePrinterSetting(std::string_view value);
-// KIVO_<device> from the environment; PRN falls back to LPT1's setting; LPT1 and PRN default
-// to the system spooler in raw mode, "|lp -o raw".
-PrinterTarget PrinterTargetFor(std::string_view device);
+// split at blanks, run without a shell), anything else a host path (a relative one from
+// baseDirectory), an empty value no printer.
+PrinterTarget ParsePrinterSetting(std::string_view value, const std::string& baseDirectory = "/");
+// KIVO_LPT1 .. KIVO_LPT4 from the environment; PRN is LPT1. Without a setting LPT1 goes to the
+// system spooler in raw mode, "|lp -o raw", and LPT2 to LPT4 are not connected.
+PrinterTarget PrinterTargetFor(std::string_view device, const std::string& baseDirectory = "/");
 
 // One print job: the open file, or the pipe into a running print command.
 struct PrinterJob {
@@ -35,7 +36,8 @@ struct PrinterJob {
 };
 
 // false when the printer cannot take the job (not connected, command not found, path not
-// writable). The command's output goes to /dev/null so that it cannot disturb the screen.
+// writable). The command's output goes to /dev/null so that it cannot disturb the screen, and
+// it starts with the default action for SIGPIPE whatever this process ignores.
 bool StartPrinterJob(const PrinterTarget& target, PrinterJob& job);
 bool WritePrinterJob(PrinterJob& job, std::string_view bytes);
 // Ends the job; false when the command failed or the last bytes could not be delivered.

@@ -3,6 +3,7 @@
 #include "platform/host/host_dos.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,11 +100,14 @@ struct HostDos::State {
     FileMode mode = FileMode::Binary;
     int fd = -1;
     PrinterJob job;
-    std::string device;   // a printer's name, "LPT1" .. "PRN"
-    std::string pending;  // bytes read ahead for ReadLine
-    bool atEnd = false;   // ReadLine met the end of the file or a Ctrl-Z
+    bool jobStarted = false;  // a printer's job starts at the first write
+    std::string device;       // a printer's name, "LPT1" .. "PRN"
+    std::string pending;      // bytes read ahead for ReadLine
+    bool atEnd = false;       // ReadLine met the end of the file or a Ctrl-Z
   };
   DriveMap drives;
+  std::string startDirectory;  // where relative printer paths are found
+  std::string knownCwd;        // the working directory the drive map last followed
   std::string programDosPath;
   std::string programHostPath;
   std::map<int, File> files;
@@ -116,8 +120,15 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
     if (i > 1) commandTail_ += ' ';
     commandTail_ += argv[i];
   }
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+
   char cwd[PATH_MAX];
   std::string current = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  state_->startDirectory = current;
+  state_->knownCwd = current;
   state_->drives = ReadDriveMap(std::getenv("KIVO_DRIVES"), current);
 
   char exe[PATH_MAX];
@@ -147,19 +158,31 @@ HostDos::~HostDos() {
   }
 }
 
+void HostDos::FollowWorkingDirectory() {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd) || state_->knownCwd == cwd) return;
+  state_->knownCwd = cwd;
+  kivo::FollowWorkingDirectory(state_->drives, state_->knownCwd);
+}
+
 std::string HostDos::HostPath(std::string_view dosName) {
+  FollowWorkingDirectory();
   HostLocation location = LocateHostPath(state_->drives, dosName);
   return location.status == PathStatus::kFound ? location.hostPath : std::string();
 }
 
 std::string HostDos::DosPath(std::string_view hostPath) {
+  FollowWorkingDirectory();
   return DosPathOf(state_->drives, std::string(hostPath));
 }
 
 bool HostDos::FileExists(std::string_view name) {
   std::string_view cut = GuardedName(name);
   if (cut.empty() || HasWildcard(cut)) return false;
-  if (!DeviceName(cut).empty()) return true;
+  FollowWorkingDirectory();
+  std::string directory;
+  if (!DeviceName(cut, &directory).empty())
+    return LocateDirectory(state_->drives, directory) == PathStatus::kFound;
   HostLocation location = LocateHostPath(state_->drives, cut);
   if (location.status != PathStatus::kFound || !location.exists) return false;
   struct stat st;
@@ -172,12 +195,14 @@ bool HostDos::FileExists(std::string_view name) {
 }
 
 std::string HostDos::GetCurrentDrive() {
+  FollowWorkingDirectory();
   return std::string(1, state_->drives.currentDrive);
 }
 
 std::string HostDos::GetCurrentDirectory(std::string_view drive) {
   int number = DriveNumber(drive);
   if (number < 0) return {};
+  FollowWorkingDirectory();
   char letter = number == 0 ? state_->drives.currentDrive : static_cast<char>('A' + number - 1);
   return DosCurrentDirectory(state_->drives, letter);
 }
@@ -187,13 +212,28 @@ void HostDos::SetCurrentDrive(std::string_view drive) {
   int number = DriveNumber(drive);
   if (number <= 0) return;
   char letter = static_cast<char>('A' + number - 1);
-  if (state_->drives.roots.count(letter)) state_->drives.currentDrive = letter;
+  FollowWorkingDirectory();
+  auto root = state_->drives.roots.find(letter);
+  if (root == state_->drives.roots.end() || letter == state_->drives.currentDrive) return;
+  // The process moves to the drive's remembered directory, else to its root. A drive whose
+  // root cannot be entered is still selected, as DOS selects a drive without reading it.
+  std::vector<std::string>& directory = state_->drives.currentDirectory[letter];
+  if (chdir(JoinHostPath(root->second, directory).c_str()) != 0) {
+    directory.clear();
+    if (chdir(root->second.c_str()) != 0) {
+      // The working directory stays where it was; the map is not to follow it back.
+    }
+  }
+  state_->drives.currentDrive = letter;
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd)) state_->knownCwd = cwd;
 }
 
 bool HostDos::DirectoryExists(std::string_view path) {
   std::string_view cut = GuardedName(path);
   if (cut.empty() || HasWildcard(cut)) return false;
-  if (cut == "\\" || cut == "/") return true;
+  if (cut == "\\") return true;
+  FollowWorkingDirectory();
   if (cut.size() >= 2 && cut[1] == ':' &&
       (cut.size() == 2 || (cut.size() == 3 && cut[2] == '\\'))) {
     // The drive test: a mapped letter is a drive, whether or not its directory is there.
@@ -201,8 +241,9 @@ bool HostDos::DirectoryExists(std::string_view path) {
     return number > 0 && state_->drives.roots.count(static_cast<char>('A' + number - 1)) != 0;
   }
   if (cut.back() == '\\' || cut.back() == '/') return false;
+  // Any other form is a directory search, which a root does not answer ("/", "C:/").
   HostLocation location = LocateHostPath(state_->drives, cut);
-  if (location.status != PathStatus::kFound || !location.exists) return false;
+  if (location.status != PathStatus::kFound || !location.exists || location.rootForm) return false;
   struct stat st;
   return stat(location.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -221,18 +262,19 @@ std::string HostDos::GetProgramPath() {
 }
 
 int HostDos::Open(std::string_view name, FileMode mode) {
+  FollowWorkingDirectory();
   State::File file;
   file.mode = mode;
-  std::string device = DeviceName(name);
-  if (device == "NUL") {
-    file.kind = State::Kind::kNul;
-  } else if (!device.empty()) {
-    file.kind = State::Kind::kPrinter;
+  std::string directory;
+  std::string device = DeviceName(name, &directory);
+  if (!device.empty()) {
+    // A device opens in any directory that exists; a printer's job starts at its first write.
+    PathStatus where = LocateDirectory(state_->drives, directory);
+    if (where == PathStatus::kBadName)
+      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+    if (where != PathStatus::kFound) runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
+    file.kind = device == "NUL" ? State::Kind::kNul : State::Kind::kPrinter;
     file.device = device;
-    if (mode == FileMode::Output || mode == FileMode::Append) {
-      if (!StartPrinterJob(PrinterTargetFor(device), file.job))
-        runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceOpen);
-    }
   } else {
     if (name.empty() || HasWildcard(name))
       runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
@@ -389,9 +431,9 @@ void HostDos::Write(int handle, std::string_view bytes) {
     case State::Kind::kNul:
       return;
     case State::Kind::kPrinter:
-      if (file.job.fd < 0) {
-        // A printer opened for reading starts its job at the first write.
-        if (!StartPrinterJob(PrinterTargetFor(file.device), file.job))
+      if (!file.jobStarted) {
+        file.jobStarted = true;
+        if (!StartPrinterJob(PrinterTargetFor(file.device, state_->startDirectory), file.job))
           runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
       }
       if (!WritePrinterJob(file.job, bytes)) {

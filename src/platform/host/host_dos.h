@@ -12,12 +12,15 @@
 
 namespace kivo {
 
-// Environment read at construction (never a document or the settings file):
-//   KIVO_DRIVES="C=/;D=/mnt/data"   drive letters to host directories (C: is "/" by default)
-//   KIVO_LPT1 .. KIVO_LPT4, KIVO_PRN  a printer's destination: a host file or device path, or
-//                                    "|program arg ..." to pipe the job into a command run
-//                                    without a shell; PRN follows LPT1 unless set itself.
-//                                    By default LPT1 and PRN go to "|lp -o raw".
+// Settings come from the environment only, never from a document or the settings file:
+//   KIVO_DRIVES="C=/;D=/mnt/data"  drive letters to host directories (C: is "/" by default),
+//                                  read at construction
+//   KIVO_LPT1 .. KIVO_LPT4         a printer's destination, read when a job starts: a host file
+//                                  or device path (appended to), or "|program arg ..." to pipe
+//                                  the job into a command run without a shell. PRN is LPT1;
+//                                  by default LPT1 goes to "|lp -o raw".
+// Construction makes the process ignore SIGPIPE, so that a write into a closed pipe fails with
+// EPIPE (a printer command that ended) instead of ending the program.
 class HostDos : public Dos {
  public:
   HostDos(Runtime& runtime, int argc, char** argv);
@@ -51,6 +54,8 @@ class HostDos : public Dos {
 
  private:
   struct State;
+  // Takes over the process's working directory when it changed since it was last seen.
+  void FollowWorkingDirectory();
   Runtime& runtime_;
   std::unique_ptr<State> state_;
   std::string commandTail_;

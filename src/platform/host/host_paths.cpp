@@ -95,6 +95,11 @@ DriveMap ReadDriveMap(const char* drivesSetting, const std::string& cwd) {
     }
   }
   for (const auto& [letter, root] : map.roots) map.currentDirectory[letter] = {};
+  FollowWorkingDirectory(map, cwd);
+  return map;
+}
+
+void FollowWorkingDirectory(DriveMap& map, const std::string& cwd) {
   std::vector<std::string> rest;
   char drive = DriveOf(map, cwd, rest);
   if (drive == 0) {
@@ -104,10 +109,9 @@ DriveMap ReadDriveMap(const char* drivesSetting, const std::string& cwd) {
   if (drive != 0) {
     map.currentDrive = drive;
     map.currentDirectory[drive] = rest;
-  } else if (!map.roots.empty()) {
+  } else if (!map.roots.empty() && !map.roots.count(map.currentDrive)) {
     map.currentDrive = map.roots.begin()->first;
   }
-  return map;
 }
 
 char DriveOf(const DriveMap& map, const std::string& hostPath, std::vector<std::string>& rest) {
@@ -158,18 +162,16 @@ std::vector<DirectoryEntry> AssignDosNames(std::vector<std::string> hostNames) {
   std::sort(hostNames.begin(), hostNames.end());
   std::vector<DirectoryEntry> entries;
   std::set<std::string> used;
-  // Plain names first: for each set of valid 8.3 names with the same capitals, one winner.
-  std::map<std::string, size_t> winner;  // capitals -> index into hostNames
+  // Plain names first: a valid 8.3 name whose capitals no other name of the directory shares.
+  std::map<std::string, int> sharing;  // capitals -> how many valid 8.3 names have them
+  for (const std::string& name : hostNames)
+    if (IsValid83(name)) ++sharing[UpperAscii(name)];
+  std::vector<std::string> dosNames(hostNames.size());
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!IsValid83(hostNames[i])) continue;
     std::string upper = UpperAscii(hostNames[i]);
-    auto it = winner.find(upper);
-    if (it == winner.end() || (hostNames[i] == upper && hostNames[it->second] != upper))
-      winner[upper] = i;
-  }
-  std::vector<std::string> dosNames(hostNames.size());
-  for (const auto& [upper, index] : winner) {
-    dosNames[index] = upper;
+    if (sharing[upper] != 1) continue;
+    dosNames[i] = upper;
     used.insert(upper);
   }
   for (size_t i = 0; i < hostNames.size(); ++i) {
@@ -277,6 +279,7 @@ HostLocation LocateHostPath(const DriveMap& map, std::string_view dosPath) {
       size_t j = std::min(s.find('\\', i), s.size());
       std::string level = s.substr(i, j - i);
       bool last = j == s.size();
+      if (level.size() > 1 && level.back() == '.' && level != "..") level.pop_back();
       if (level.empty()) {
         location.status = PathStatus::kNoPath;
         return location;
@@ -311,6 +314,19 @@ HostLocation LocateHostPath(const DriveMap& map, std::string_view dosPath) {
   struct stat st;
   location.exists = lstat(location.hostPath.c_str(), &st) == 0;
   return location;
+}
+
+PathStatus LocateDirectory(const DriveMap& map, std::string_view dosDirectory) {
+  std::string s(dosDirectory);
+  if (s.empty()) return PathStatus::kFound;
+  for (char c : s)
+    if (RefusedCharacter(c)) return PathStatus::kBadName;
+  // A trailing separator goes, except the root's own ("\", "C:\").
+  bool rootOnly = s.size() == 1 || (s.size() == 3 && s[1] == ':');
+  if (!rootOnly && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+  HostLocation location = LocateHostPath(map, s);
+  if (location.status != PathStatus::kFound) return location.status;
+  return IsHostDirectory(location.hostPath) ? PathStatus::kFound : PathStatus::kNoPath;
 }
 
 namespace {

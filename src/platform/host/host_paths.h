@@ -17,9 +17,11 @@ struct DriveMap {
 };
 
 // C: = "/" unless drivesSetting ("C=/home/x;D=/mnt/data"; an empty path unmaps) says
-// otherwise. The current drive is the one whose root is the longest prefix of cwd; when none
-// maps cwd, cwd becomes the root of the first free letter from C: on, which is then current.
+// otherwise; the current drive and directory then follow cwd (FollowWorkingDirectory).
 DriveMap ReadDriveMap(const char* drivesSetting, const std::string& cwd);
+// The drive whose root is the longest prefix of cwd becomes current, with cwd as its current
+// directory; when none maps cwd, cwd becomes the root of the first free letter from C: on.
+void FollowWorkingDirectory(DriveMap& map, const std::string& cwd);
 
 // The drive whose root is the longest prefix of hostPath, 0 for none; rest gets the host names
 // below that root.
@@ -36,9 +38,9 @@ struct DirectoryEntry {
   std::string dosName;  // capitals: the name itself when valid 8.3, else an alias (MY-PRO~1.TXT)
 };
 
-// DOS names for the names of one directory. A valid 8.3 name keeps its capitals unless another
-// name of the directory has the same capitals and wins (the one already in capitals, else the
-// first in byte order); every other name gets basis~n with the smallest free n, in byte order.
+// DOS names for the names of one directory. A valid 8.3 name shows in capitals unless another
+// name of the directory has the same capitals; every other name, and every name of such a
+// pair, gets basis~n with the smallest free n, taken in byte order of the host names.
 std::vector<DirectoryEntry> AssignDosNames(std::vector<std::string> hostNames);
 // The entries of a host directory with their DOS names; empty when it cannot be read.
 std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory);
@@ -57,8 +59,12 @@ struct HostLocation {
 // Resolves a DOS path (any case, "\" or "/") against the current drive and directory. Every
 // level before the last must be an existing directory; "." and ".." are entries that a root
 // does not have. A level matches the host name in exact case first, then by DOS name, then a
-// host name equal ignoring case. Refused characters ("|<>+,;=[] and controls) give kBadName.
+// host name equal ignoring case; a level written "NAME." is the name NAME, as on DOS.
+// Refused characters ("|<>+,;=[] and controls) give kBadName.
 HostLocation LocateHostPath(const DriveMap& map, std::string_view dosPath);
+// kFound when dosDirectory ("", "C:", "\", "C:\DOCS\", "OLD") names an existing directory,
+// as the directory part of a device name in a directory must.
+PathStatus LocateDirectory(const DriveMap& map, std::string_view dosDirectory);
 
 // The DOS form of a host path through the map (capitals, aliases); "" when no drive maps it.
 std::string DosPathOf(const DriveMap& map, const std::string& hostPath);

@@ -1,16 +1,15 @@
-// The host DOS personality on a temporary tree mapped as drive D: with the process started
+// The host DOS personality on a temporary tree mapped as drive D: with the process working
 // in its DOCS directory: names, aliases, the guarded services, files, devices, program path.
 #include "platform/host/host_dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,26 @@ class ThrowingRuntime : public Runtime {
 };
 
 std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
 }
 
 void WriteHostFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+std::string WorkingDirectory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? cwd : "";
 }
 
 // Sets an environment variable for one test and puts the old value back.
@@ -92,11 +103,11 @@ class HostDosTest : public ::testing::Test {
     char arg0[] = "kivo", arg1[] = "/m", arg2[] = "x";
     char* argv[] = {arg0, arg1, arg2, nullptr};
     dos = std::make_unique<HostDos>(runtime, 3, argv);
-    ASSERT_EQ(chdir(savedCwd.c_str()), 0);
   }
 
   void TearDown() override {
     dos.reset();
+    ASSERT_EQ(chdir(savedCwd.c_str()), 0);
     std::string command = "rm -rf '" + root + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
@@ -127,8 +138,7 @@ TEST_F(HostDosTest, CurrentDriveAndDirectoryFollowTheWorkingDirectory) {
   EXPECT_EQ(dos->GetCurrentDirectory("Q"), "");
   dos->SetCurrentDrive("Q");
   EXPECT_EQ(dos->GetCurrentDrive(), "D");
-  dos->SetCurrentDrive("c:");
-  EXPECT_EQ(dos->GetCurrentDrive(), "C");
+  EXPECT_EQ(WorkingDirectory(), root + "/docs");
   EXPECT_EQ(dos->CommandTail(), "/m x");
   int16_t major = 0, minor = 0;
   dos->GetDosVersion(major, minor);
@@ -136,6 +146,30 @@ TEST_F(HostDosTest, CurrentDriveAndDirectoryFollowTheWorkingDirectory) {
   EXPECT_EQ(minor, 22);
   dos->SetExitCode(0x101);
   EXPECT_EQ(dos->ExitCode(), 1);
+  dos->SetExitCode(-1);
+  EXPECT_EQ(dos->ExitCode(), 255);
+}
+
+TEST_F(HostDosTest, SelectingADriveMovesToItsRememberedDirectory) {
+  dos->SetCurrentDrive("c:");
+  EXPECT_EQ(dos->GetCurrentDrive(), "C");
+  EXPECT_EQ(WorkingDirectory(), "/");
+  EXPECT_EQ(dos->GetCurrentDirectory("D"), "\\DOCS");  // D: keeps its own directory
+  dos->SetCurrentDrive("D");
+  EXPECT_EQ(WorkingDirectory(), root + "/docs");
+  EXPECT_EQ(dos->GetCurrentDirectory("C"), "\\");
+}
+
+TEST_F(HostDosTest, TheWorkingDirectoryShowsInDosNames) {
+  mkdir((root + "/my-projects").c_str(), 0777);
+  ASSERT_EQ(chdir((root + "/my-projects").c_str()), 0);
+  EXPECT_EQ(dos->GetCurrentDrive(), "D");
+  EXPECT_EQ(dos->GetCurrentDirectory(""), "\\MY-PRO~1");
+  ASSERT_EQ(chdir((root + "/Old Stuff").c_str()), 0);
+  EXPECT_EQ(dos->GetCurrentDirectory("D"), "\\OLDSTU~1");
+  ASSERT_EQ(chdir("/"), 0);  // the longest mapped prefix of "/" is C:
+  EXPECT_EQ(dos->GetCurrentDrive(), "C");
+  EXPECT_EQ(dos->GetCurrentDirectory("D"), "\\OLDSTU~1");
 }
 
 struct NameCase {
@@ -147,15 +181,18 @@ const NameCase kNameCases[] = {
     {"D:\\DOCS\\README.TXT", "/docs/readme.txt"},
     {"readme.txt", "/docs/readme.txt"},
     {"d:/docs/ReadMe.Txt", "/docs/readme.txt"},
-    {"NOTES.TXT", "/docs/NOTES.TXT"},    // the name in capitals keeps the plain name
-    {"Notes.txt", "/docs/Notes.txt"},    // exact case first
-    {"notes.txt", "/docs/NOTES.TXT"},    // then the DOS name
-    {"NOTES~1.TXT", "/docs/Notes.txt"},  // the alias resolves back
+    {"NOTES.TXT", "/docs/NOTES.TXT"},  // exact case first
+    {"Notes.txt", "/docs/Notes.txt"},
+    {"notes.txt", "/docs/NOTES.TXT"},    // then ignoring case, the first in byte order
+    {"NOTES~1.TXT", "/docs/NOTES.TXT"},  // names differing by case only get aliases
+    {"notes~2.txt", "/docs/Notes.txt"},
+    {"README.TXT.", "/docs/readme.txt"},  // a final "." is no part of the name
     {"MY-PRO~1.NOT", "/docs/My-Project.Notes"},
     {"my-project.notes", "/docs/My-Project.Notes"},  // a long name ignoring case
     {"..\\OLDSTU~1", "/Old Stuff"},
     {"\\OLD STUFF\\New File.txt", "/Old Stuff/New File.txt"},
     {"OLD\\..\\.\\NEW.TXT", "/docs/NEW.TXT"},  // a new name as the DOS path gives it
+    {"new long name.text", "/docs/new long name.text"},
     {"D:\\", ""},
 };
 
@@ -168,7 +205,8 @@ TEST_P(HostDosNames, ResolveToHostNames) {
 INSTANTIATE_TEST_SUITE_P(Names, HostDosNames, ::testing::ValuesIn(kNameCases));
 
 TEST_F(HostDosTest, HostPathsShowInDosForm) {
-  EXPECT_EQ(dos->DosPath(root + "/docs/Notes.txt"), "D:\\DOCS\\NOTES~1.TXT");
+  EXPECT_EQ(dos->DosPath(root + "/docs/Notes.txt"), "D:\\DOCS\\NOTES~2.TXT");
+  EXPECT_EQ(dos->DosPath(root + "/docs/readme.txt"), "D:\\DOCS\\README.TXT");
   EXPECT_EQ(dos->DosPath(root + "/docs/My-Project.Notes"), "D:\\DOCS\\MY-PRO~1.NOT");
   EXPECT_EQ(dos->DosPath(root), "D:\\");
   EXPECT_EQ(dos->DosPath("/"), "C:\\");
@@ -193,6 +231,8 @@ const ExistsCase kExistsCases[] = {
     {"D:", false, true},
     {"d:\\", false, true},
     {"\\", false, true},
+    {"/", false, false},  // not the form "\\": a search, which a root does not answer
+    {"old\\..", false, true},
     {"C:", false, true},
     {"Q:", false, false},
     {"Q:\\KIVO.INI", false, false},
@@ -203,6 +243,9 @@ const ExistsCase kExistsCases[] = {
     {"MISSING.TXT", false, false},
     {"A|B", false, false},
     {"NUL", true, false},
+    {"lpt1:", true, false},
+    {"D:\\DOCS\\OLD\\NUL", true, false},  // a device is in every directory that exists
+    {"D:\\NODIR\\NUL", false, false},
 };
 
 class HostDosExists : public HostDosTest, public ::testing::WithParamInterface<ExistsCase> {};
@@ -276,6 +319,10 @@ TEST_F(HostDosTest, AppendWritesFromTheFirstCtrlZAmongTheLast128Bytes) {
   } cases[] = {
       {"abc", "abcNEW"},
       {"abc\x1a\x1a", "abcNEW"},
+      {"abc\x1a"
+       "def",
+       "abcNEW"},  // nothing after the mark survives
+      {"\x1a", "NEW"},
       {"a\x1a" + longText, "a\x1a" + longText + "NEW"},
   };
   for (const auto& c : cases) {
@@ -357,18 +404,34 @@ TEST_F(HostDosTest, MappedPrintersWriteToFilesAndCommands) {
   std::string printed = root + "/printed.out";
   std::string piped = root + "/piped.out";
   ScopedEnv lpt1("KIVO_LPT1", printed.c_str());
-  ScopedEnv prn("KIVO_PRN", nullptr);
-  ScopedEnv lpt3("KIVO_LPT3", ("|tee \"" + piped + "\"").c_str());
-  for (const char* name : {"LPT1:BIN", "prn", "LPT1:"}) {
+  ScopedEnv lpt3("KIVO_LPT3", ("|tee -a  " + piped).c_str());
+  for (const char* name : {"LPT1:BIN", "prn", "LPT1:", "..\\OLD STUFF\\lpt1"}) {
     int h = dos->Open(name, FileMode::Output);
     dos->Write(h, std::string(name) + ";");
     dos->Close(h);
   }
-  EXPECT_EQ(ReadHostFile(printed), "LPT1:BIN;prn;LPT1:;");  // each job appends; PRN is LPT1
-  int h = dos->Open("LPT3", FileMode::Output);
-  dos->Write(h, "raw\x0c");
+  // Each job appends; PRN is LPT1.
+  EXPECT_EQ(ReadHostFile(printed), "LPT1:BIN;prn;LPT1:;..\\OLD STUFF\\lpt1;");
+  for (int job = 0; job < 2; ++job) {
+    int h = dos->Open("LPT3", FileMode::Output);
+    dos->Write(h, "raw\x0c");
+    dos->Write(h, std::string(1, static_cast<char>('0' + job)));
+    dos->Close(h);
+  }
+  EXPECT_EQ(ReadHostFile(piped),
+            "raw\x0c"
+            "0raw\x0c"
+            "1");
+  EXPECT_EQ(FailureOf([&] { dos->Open("D:\\NODIR\\LPT1", FileMode::Output); }), "Path not found");
+}
+
+TEST_F(HostDosTest, ARelativePrinterPathIsFoundFromTheStartingDirectory) {
+  ScopedEnv lpt2("KIVO_LPT2", "printer.out");
+  dos->SetCurrentDrive("C");
+  int h = dos->Open("LPT2", FileMode::Append);
+  dos->Write(h, "page");
   dos->Close(h);
-  EXPECT_EQ(ReadHostFile(piped), "raw\x0c");
+  EXPECT_EQ(ReadHostFile(root + "/docs/printer.out"), "page");
 }
 
 TEST_F(HostDosTest, NulDiscards) {
@@ -382,33 +445,47 @@ TEST_F(HostDosTest, NulDiscards) {
   EXPECT_FALSE(dos->FileExists(root + "/docs/NUL"));
 }
 
+// The job to a printer that cannot take it fails at the first write (the open succeeds, as
+// DOS opens a printer without asking it), or at the close when the command fails the job.
 TEST_F(HostDosTest, APrinterThatCannotTakeTheJobIsDeviceTimeout) {
   std::string emptyDir = root + "/empty";
   mkdir(emptyDir.c_str(), 0777);
+  auto printJob = [&](const char* device, size_t size) {
+    return FailureOf([&] {
+      int h = dos->Open(device, FileMode::Output);
+      dos->Write(h, std::string(size, 'x'));
+      dos->Close(h);
+    });
+  };
   {
     // The default spooler, with no lp on the PATH.
     ScopedEnv lpt1("KIVO_LPT1", nullptr);
     ScopedEnv path("PATH", emptyDir.c_str());
-    EXPECT_EQ(FailureOf([&] { dos->Open("LPT1", FileMode::Output); }), "Device timeout");
-    EXPECT_EQ(FailureOf([&] { dos->Open("PRN:", FileMode::Output); }), "Device timeout");
+    EXPECT_EQ(printJob("LPT1", 10), "Device timeout");
+    EXPECT_EQ(printJob("PRN:", 10), "Device timeout");
+    int h = dos->Open("LPT1:BIN", FileMode::Output);  // nothing written, nothing to refuse
+    dos->Close(h);
   }
   {
     ScopedEnv lpt4("KIVO_LPT4", nullptr);  // not mapped at all
-    EXPECT_EQ(FailureOf([&] { dos->Open("LPT4:BIN", FileMode::Output); }), "Device timeout");
+    EXPECT_EQ(printJob("LPT4:BIN", 10), "Device timeout");
   }
   {
     ScopedEnv lpt2("KIVO_LPT2", "/nonexistent-dir/printer");
-    EXPECT_EQ(FailureOf([&] { dos->Open("LPT2", FileMode::Output); }), "Device timeout");
+    EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
   }
   {
-    ScopedEnv lpt2("KIVO_LPT2", "|false");  // a command that fails the job
-    EXPECT_EQ(FailureOf([&] {
-                int h = dos->Open("LPT2", FileMode::Output);
-                dos->Write(h, std::string(100000, 'x'));
-                dos->Close(h);
-              }),
-              "Device timeout");
+    ScopedEnv lpt2("KIVO_LPT2", "|no-such-print-command-kivo");
+    EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
   }
+  {
+    // A command that ends without reading: the write meets a closed pipe (EPIPE, not a
+    // signal) or the close sees the command's failure.
+    ScopedEnv lpt2("KIVO_LPT2", "|false");
+    EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
+    EXPECT_EQ(printJob("LPT2", 1000000), "Device timeout");
+  }
+  dos->CloseAll();
 }
 
 struct DosNameCase {
@@ -420,8 +497,9 @@ const DosNameCase kDosNameCases[] = {
     {{"readme.txt"}, {"README.TXT"}},
     {{"Makefile"}, {"MAKEFILE"}},
     {{"My-Project.Notes"}, {"MY-PRO~1.NOT"}},
-    {{"NOTES.TXT", "Notes.txt"}, {"NOTES.TXT", "NOTES~1.TXT"}},
-    {{"Notes.txt", "notes.txt"}, {"NOTES.TXT", "NOTES~1.TXT"}},  // first in byte order wins
+    {{"NOTES.TXT", "Notes.txt"}, {"NOTES~1.TXT", "NOTES~2.TXT"}},  // by case only: both aliased
+    {{"notes.txt", "Notes.txt", "NOTES.TXT"}, {"NOTES~1.TXT", "NOTES~2.TXT", "NOTES~3.TXT"}},
+    {{"Makefile", "makefile.am"}, {"MAKEFILE", "MAKEFILE.AM"}},  // other capitals: plain
     {{"MY-PRO~1.NOT", "My-Project.Notes"}, {"MY-PRO~1.NOT", "MY-PRO~2.NOT"}},
     {{"report 2024.txt", "report 2025.txt"}, {"REPORT~1.TXT", "REPORT~2.TXT"}},
     {{".bashrc"}, {"BASHRC~1"}},
@@ -470,19 +548,44 @@ TEST(HostDriveMap, CurrentDriveIsTheLongestMappedPrefix) {
 }
 
 TEST(HostPrinterSetting, CommandsAndPaths) {
-  PrinterTarget command = ParsePrinterSetting("|lp -d \"office laser\" -o raw");
+  // Words split at blanks, nothing a shell would read: quotes and $ stay as they are.
+  PrinterTarget command = ParsePrinterSetting("|lp  -d \"office laser\" -o raw $HOME;x");
   EXPECT_TRUE(command.connected);
-  EXPECT_EQ(command.argv, (std::vector<std::string>{"lp", "-d", "office laser", "-o", "raw"}));
+  EXPECT_EQ(command.argv,
+            (std::vector<std::string>{"lp", "-d", "\"office", "laser\"", "-o", "raw", "$HOME;x"}));
   PrinterTarget path = ParsePrinterSetting("/dev/usb/lp0");
   EXPECT_TRUE(path.connected);
   EXPECT_TRUE(path.argv.empty());
   EXPECT_EQ(path.path, "/dev/usb/lp0");
+  EXPECT_EQ(ParsePrinterSetting("out/print.txt", "/home/x").path, "/home/x/out/print.txt");
   EXPECT_FALSE(ParsePrinterSetting("").connected);
   EXPECT_FALSE(ParsePrinterSetting("|  ").connected);
-  EXPECT_EQ(DeviceName("lpt2:bin"), "LPT2");
-  EXPECT_EQ(DeviceName("LPT5"), "");
-  EXPECT_EQ(DeviceName("PRN:"), "PRN");
 }
+
+struct DeviceCase {
+  const char* name;
+  const char* device;
+  const char* directory;
+};
+
+const DeviceCase kDeviceCases[] = {
+    {"lpt2:bin", "LPT2", ""}, {"LPT1:", "LPT1", ""},  {"PRN", "PRN", ""},
+    {"nul:", "NUL", ""},      {"C:NUL", "NUL", "C:"}, {"c:\\docs\\Lpt3:BIN", "LPT3", "c:\\docs\\"},
+    {"../nul", "NUL", "../"}, {"LPT5", "", ""},       {"LPT1.TXT", "", ""},
+    {"NULL", "", ""},         {"PRN\\X", "", ""},     {"", "", ""},
+};
+
+class HostDeviceNames : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(HostDeviceNames, AreFoundInAnyDirectory) {
+  std::string directory = "unset";
+  EXPECT_EQ(DeviceName(GetParam().name, &directory), GetParam().device) << GetParam().name;
+  if (*GetParam().device) {
+    EXPECT_EQ(directory, GetParam().directory);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostDeviceNames, ::testing::ValuesIn(kDeviceCases));
 
 }  // namespace
 }  // namespace kivo
