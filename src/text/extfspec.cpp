@@ -104,10 +104,7 @@ void EXTFSPEC(Dos& dos, const std::string& specification, const std::string& def
       if (q != std::string::npos) {
         std::string name = c.substr(0, q).substr(0, 8);
         std::string extension = c.substr(q + 1, 3);
-        if (Holds(extension, '.')) {
-          status = -1;
-          break;
-        }
+        if (Holds(extension, '.')) status = -1;  // the loop ends after this level
         result += name + "." + extension + "\\";
       } else {
         result += c.substr(0, 8) + "\\";

@@ -38,6 +38,8 @@ const SpecCase kSpecCases[] = {
     {"d:x", "TXT", "D:\\X.TXT", 0},
     {"D:\\", "TXT", "D:\\*.*", 0},
     {"q:x", "TXT", "Q:\\X.TXT", 1},
+    {"q:a\\b", "TXT", "Q:\\A\\B.TXT", 1},  // no directory is looked at
+    {"d:", "TXT", "D:\\*.*", 0},
     {"x", ".TEXT", "C:\\DOCS\\X.TEX", 0},
     {"x", "", "C:\\DOCS\\X.", 0},
     {"\\..\\x", "TXT", nullptr, -1},
