@@ -367,6 +367,28 @@ TerminalModes Terminal::Modes() const {
   return m;
 }
 
+std::string StrayControls(const std::string& output) {
+  std::string found;
+  for (size_t i = 0; i < output.size();) {
+    auto b = static_cast<uint8_t>(output[i]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    uint32_t c = b;
+    if (extra > 0 && i + static_cast<size_t>(extra) < output.size()) {
+      c = b & (0x3Fu >> extra);
+      for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<uint8_t>(output[i + k]) & 0x3Fu);
+    } else {
+      extra = 0;  // a lone byte of 80h and above stands for itself
+    }
+    i += static_cast<size_t>(extra) + 1;
+    bool terminalOwn = c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == '\t';
+    if ((c < 0x20 && !terminalOwn) || (c >= 0x7F && c <= 0x9F)) {
+      if (!found.empty()) found += ' ';
+      found += std::to_string(c);
+    }
+  }
+  return found;
+}
+
 PipedRun RunWithPipes(std::vector<std::string> argv, double timeoutSeconds,
                       const std::string& workingDirectory) {
   PipedRun run;

@@ -123,6 +123,10 @@ class Terminal {
   std::string output_;
 };
 
+// The control characters in a terminal output stream (read as UTF-8) other than the ones a
+// terminal library uses itself: ESC, CR, LF, BS and TAB. Listed as "27 7 155"; "" when none.
+std::string StrayControls(const std::string& output);
+
 // A program run without a terminal: standard input from /dev/null, standard output and
 // standard error each into a pipe. Killed after the timeout.
 struct PipedRun {

@@ -113,5 +113,14 @@ TEST(HarnessLaunch, PassesEnvironmentAndWorkingDirectory) {
   EXPECT_TRUE(t.HasText("xterm-256color|C|42|/tmp")) << t.ScreenText();
 }
 
+TEST(HarnessStream, StrayControlsFindsControlsATerminalWouldObey) {
+  // Sequences, line ends and UTF-8 text (U+2190 has a continuation byte 86h) are clean.
+  EXPECT_EQ(StrayControls("\x1b[1;31mA\r\n\b\t\xe2\x86\x90"), "");
+  // BEL, SO, DEL, a C1 CSI in UTF-8 form and a lone 8-bit CSI are not.
+  EXPECT_EQ(StrayControls("a\x07\x0e\x7f\xc2\x9b"
+                          "b\x9b"),
+            "7 14 127 155 155");
+}
+
 }  // namespace
 }  // namespace kivo::e2e

@@ -50,25 +50,6 @@ std::string Utf8(char32_t c) {
   return s;
 }
 
-// The code points of a UTF-8 byte stream; invalid bytes come out as themselves.
-std::vector<uint32_t> CodePoints(const std::string& bytes) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < bytes.size();) {
-    auto b = static_cast<uint8_t>(bytes[i]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + static_cast<size_t>(extra) >= bytes.size()) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    uint32_t c = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
-    out.push_back(c);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Glyphs: every byte is shown as its code page 437 character and none is obeyed.
 
@@ -102,13 +83,7 @@ TEST(ProbeGlyphs, ControlBytesInTheTextAreShownNotObeyed) {
   EXPECT_EQ(t->CellAt(9, 1).ch, Cp437ToUnicode(224));
   Quit(*t);
 
-  // The raw stream carries only the terminal's own controls: ESC-introduced sequences, CR,
-  // LF, BS and TAB; no other C0 byte, no DEL and no C1 character.
-  for (uint32_t c : CodePoints(t->Output())) {
-    bool allowedC0 = c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == '\t';
-    EXPECT_FALSE((c < 0x20 && !allowedC0) || (c >= 0x7F && c <= 0x9F))
-        << "control character " << c << " reached the terminal";
-  }
+  EXPECT_EQ(StrayControls(t->Output()), "");
 }
 
 TEST(ProbeGlyphs, AsciiLocaleWritesOnlyAsciiBytes) {

@@ -2,8 +2,10 @@
 // with real keys and mouse clicks, the prompts and the shell escape, the clean terminal it
 // leaves, and how it behaves without a terminal.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -32,8 +34,12 @@ std::vector<std::string> GuideLines() {
   return lines;
 }
 
+// The text padded with blanks to a width in characters (UTF-8 continuation bytes do not count).
 std::string Padded(std::string text, size_t width = 80) {
-  text.resize(width, ' ');
+  size_t chars = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+  if (chars < width) text.append(width - chars, ' ');
   return text;
 }
 
@@ -235,6 +241,88 @@ TEST_F(Viewer, ShortTerminalKeepsTheStatusLineOnItsLastRow) {
   })) << t().ScreenText();
   ExpectDocumentFrom(1 + kPageLines);
   PressEscAndExpectCleanEnd();
+}
+
+// A scratch directory, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char name[] = "/tmp/kivo-e2e-XXXXXX";
+    path_ = mkdtemp(name) ? name : "";
+  }
+  ~ScratchDir() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Viewer, CtrlFEjectsAPageOnThePrinterAndLeavesTheScreen) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string printer = dir.path() + "/lpt1.out";
+  Start(25, 80, {{"KIVO_LPT1", printer}});
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(2));
+  const std::string before = t().ScreenText();
+  t().Send("\x06");  // Ctrl-F
+  ASSERT_TRUE(t().WaitUntil([&] { return ReadFile(printer) == "\x0c\r\n"; }))
+      << "printer got: " << ReadFile(printer);
+  // Ctrl-P does the same; the screen stays as it was.
+  t().Send("\x10");
+  ASSERT_TRUE(t().WaitUntil([&] { return ReadFile(printer) == "\x0c\r\n\x0c\r\n"; }))
+      << "printer got: " << ReadFile(printer);
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(3));
+  PressEscAndExpectCleanEnd();
+  EXPECT_NE(before.find("KIVO User's Guide"), std::string::npos);
+}
+
+// A document of our own whose text holds the bytes a terminal would obey, written in UTF-8
+// as their code page 437 glyphs: ESC [ 2 J, ESC [ H, SO, SI, BEL, TAB, FF and the 8-bit CSI.
+TEST(ViewerDocument, ControlBytesOfTheDocumentAreShownAsGlyphsNotObeyed) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string line1 =
+      "\u2190[2J\u2190[H\u266BX\u263C\u2022\u25CBtab\u2640ff\u00A2"
+      "2J end";
+  {
+    std::ofstream doc(dir.path() + "/doc.txt", std::ios::binary);
+    doc << line1 << "\r\n"
+        << "second line\r\n";
+  }
+  const std::string viewer = dir.path() + "/ctl";
+  PipedRun make =
+      RunWithPipes({std::string(KIVO_BINARY_DIR) + "/configqz", "make", dir.path() + "/doc.txt",
+                    "-o", viewer, "--viewer", std::string(KIVO_BINARY_DIR) + "/kivo-image",
+                    "--name", "CTL", "--title", "Controls", "--date", "01/02/03"});
+  ASSERT_TRUE(make.status.exited && make.status.code == 0) << make.status.Describe() << "\n"
+                                                           << make.out << make.err;
+
+  LaunchOptions options;
+  options.rows = 25;
+  options.workingDirectory = dir.path();
+  Terminal t({viewer}, options);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(25).rfind("==Controls", 0) == 0; }))
+      << t.ScreenText();
+  EXPECT_EQ(t.RowText(2), Padded(line1));
+  EXPECT_EQ(t.RowText(3), Padded("second line"));
+  EXPECT_NE(t.RowText(1).find("[F1=Help]"), std::string::npos) << "row 1 was not cleared";
+  auto s = ParseStatus(t.RowText(25));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->lineCount, 2);
+  t.Send(keys::kEsc);
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status) << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_EQ(StrayControls(t.Output()), "");
 }
 
 // ---------------------------------------------------------------------------------------------
