@@ -65,6 +65,7 @@ std::string_view OpenFailure(int error) {
       return failure::kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return failure::kDiskFull;
     case ENAMETOOLONG:
     case EILSEQ:
@@ -221,7 +222,8 @@ void HostDos::SetCurrentDrive(std::string_view drive) {
   if (chdir(JoinHostPath(root->second, directory).c_str()) != 0) {
     directory.clear();
     if (chdir(root->second.c_str()) != 0) {
-      // The working directory stays where it was; the map is not to follow it back.
+      // Nothing to enter: the working directory stays, and knownCwd keeps the map from
+      // following it back to the drive it belongs to.
     }
   }
   state_->drives.currentDrive = letter;
