@@ -378,6 +378,15 @@ TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
   chmod((root + "/docs/old").c_str(), 0777);
 }
 
+TEST_F(HostDosTest, AFullDeviceIsDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  for (FileMode mode : {FileMode::Output, FileMode::Append}) {
+    int h = dos->Open("C:\\dev\\FULL", mode);
+    EXPECT_EQ(FailureOf([&] { dos->Write(h, "x"); }), "Disk full");
+    dos->Close(h);
+  }
+}
+
 TEST_F(HostDosTest, ProgramPathOpensTheRunningExecutable) {
   std::string path = dos->GetProgramPath();
   ASSERT_FALSE(path.empty());
