@@ -299,10 +299,23 @@ TEST(ViewerDocument, ControlBytesOfTheDocumentAreShownAsGlyphsNotObeyed) {
         << "second line\r\n";
   }
   const std::string viewer = dir.path() + "/ctl";
-  PipedRun make =
-      RunWithPipes({std::string(KIVO_BINARY_DIR) + "/configqz", "make", dir.path() + "/doc.txt",
-                    "-o", viewer, "--viewer", std::string(KIVO_BINARY_DIR) + "/kivo-image",
-                    "--name", "CTL", "--title", "Controls", "--date", "01/02/03"});
+  std::vector<std::string> makeArgs = {std::string(KIVO_BINARY_DIR) + "/configqz",
+                                       "make",
+                                       dir.path() + "/doc.txt",
+                                       "-o",
+                                       viewer,
+                                       "--viewer",
+                                       std::string(KIVO_BINARY_DIR) + "/kivo-image",
+                                       "--name",
+                                       "CTL",
+                                       "--title",
+                                       "Controls",
+                                       "--date",
+                                       "01/02/03"};
+#ifdef KIVO_ATTACH_BY_WHOLE_SLOT
+  makeArgs.push_back("--allow-stray-markers");
+#endif
+  PipedRun make = RunWithPipes(makeArgs);
   ASSERT_TRUE(make.status.exited && make.status.code == 0) << make.status.Describe() << "\n"
                                                            << make.out << make.err;
 
