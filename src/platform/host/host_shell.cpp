@@ -61,7 +61,9 @@ void HostShell::Run() {
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int signo : {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN}) sigaction(signo, &dfl, nullptr);
+    // The viewer ignores SIGPIPE for its own writes; the shell and its pipelines must not.
+    for (int signo : {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN, SIGPIPE})
+      sigaction(signo, &dfl, nullptr);
     close(report[0]);
     execl(shell, shell, static_cast<char*>(nullptr));
     int error = errno;
