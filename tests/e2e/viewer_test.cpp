@@ -243,6 +243,47 @@ TEST_F(Viewer, ShortTerminalKeepsTheStatusLineOnItsLastRow) {
   PressEscAndExpectCleanEnd();
 }
 
+TEST_F(Viewer, HelpScreenOnF1ClosesOnAClickWithoutLeaving) {
+  Start();
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(1 + kPageLines));
+  const char* const help[] = {
+      "Available keys:                           Alt-J or Alt-G jump to DOS",
+      "  Up        move up one line              Alt-M  mark top line for copy/print",
+      "  Down      move down one line            Alt-B  mark bottom line for copy/print",
+      "  Home/End  move to top/bottom of doc     Alt-U  unmark all lines",
+      "  PgUp/PgDn move screen's worth in doc    Alt-C or Alt-D copy marked/all lines",
+      "  +/-/G/#   go to given line number       Alt-P  print marked/all lines",
+      "  Right     move right one column         \\ or / or F  search for text",
+      "  Left      move left one column          F3     search for same text again",
+      "  Tab       move 8 columns to the right   Alt-E  shift to 43/50 lines (EGA/VGA)",
+      "  Shift-Tab move 8 columns to the left    Alt-R  show ruler line",
+      "  Ctrl-Right move to far right of doc     ",
+      "  Ctrl-Left move to far left of document  Ctrl-F page eject on printer",
+      "  F1        get this help screen          Esc    leave program",
+      "",
+      "No lines are marked at this point.",
+      "No search word in the queue.",
+  };
+  // Closed once by the right button and once by a left click on a document row: neither
+  // is carried out as a command (the right button does not end the viewer). Keys are not
+  // used as closers here: the help's key wait first drains the keyboard, and on the host a
+  // key that arrives within the drain's idle poll after the prompt appeared is drained too.
+  const std::string closers[] = {keys::MousePress(2, 10, 10) + keys::MouseRelease(2, 10, 10),
+                                 keys::MousePress(0, 12, 5) + keys::MouseRelease(0, 12, 5)};
+  for (const std::string& closer : closers) {
+    t().Send(keys::kF1);
+    ASSERT_TRUE(t().WaitForText("Press a key to return to document")) << t().ScreenText();
+    for (size_t i = 0; i < std::size(help); ++i)
+      EXPECT_EQ(t().RowText(static_cast<int>(i) + 2), Padded(help[i])) << "help row " << i + 2;
+    t().Send(closer);
+    ASSERT_TRUE(WaitForTopLine(1 + kPageLines)) << t().ScreenText();
+    ExpectDocumentFrom(1 + kPageLines);
+    EXPECT_TRUE(t().Running());
+  }
+  PressEscAndExpectCleanEnd();
+}
+
 // A scratch directory, removed with everything in it.
 class ScratchDir {
  public:
