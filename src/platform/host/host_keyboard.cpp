@@ -55,7 +55,10 @@ std::string HostKeyboard::ReadKey() {
   bool idled = false;
   for (;;) {
     while (std::optional<DecodedInput> in = decoder_.Next()) {
-      if (in->kind == DecodedInput::Kind::Key) return in->key;
+      if (in->kind == DecodedInput::Kind::Key) {
+        idleNext_ = false;
+        return in->key;
+      }
       mouse_.Report(in->mouse, video_ != nullptr ? video_->rows : 25);
     }
     int timeout;
@@ -67,9 +70,10 @@ std::string HostKeyboard::ReadKey() {
       }
       timeout = static_cast<int>(std::ceil(left * 1000));
     } else if (!idled) {
-      timeout = kIdleMilliseconds;
+      timeout = idleNext_ ? kIdleMilliseconds : 0;
       idled = true;
     } else {
+      idleNext_ = true;
       return "";
     }
     if (WaitForInput(timeout)) ReadInput();

@@ -29,6 +29,9 @@ class HostKeyboard : public Keyboard {
   KeyDecoder decoder_;
   double lastInputAt_ = 0;
   bool inputEnded_ = false;
+  // The read after a key does not idle, so emptying the keyboard (read until nothing comes)
+  // takes only what was typed before and never swallows a key that arrives meanwhile.
+  bool idleNext_ = false;
 };
 
 }  // namespace kivo
