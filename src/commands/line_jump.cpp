@@ -74,6 +74,8 @@ int16_t EntryNumber(std::string_view entry) {
       exponent += negativeExponent ? -power : power;
     }
   }
+  // Zero stays zero whatever its exponent (0 times an infinite power would be no number).
+  if (mantissa == 0) return 0;
   // Dividing by an exact power of ten keeps halves such as 25E-1 exact.
   double value = mantissa;
   if (exponent > 0)

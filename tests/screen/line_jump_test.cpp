@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"35e-1", 4}, NumberCase{"5e+1", 50}, NumberCase{"1E", 1}, NumberCase{"1e+", 1},
         NumberCase{"1ex", 1}, NumberCase{"32767", 32767}, NumberCase{"99999", 32767},
         NumberCase{"-32768", -32768}, NumberCase{"-99999", -32768}, NumberCase{"1e99", 32767},
-        NumberCase{"1e999", 32767}, NumberCase{"9e-99", 0}, NumberCase{"&H10", 0}));
+        NumberCase{"1e999", 32767}, NumberCase{"9e-99", 0}, NumberCase{"&H10", 0},
+        NumberCase{"0e999", 0}, NumberCase{"00e99", 0}, NumberCase{"-0d99", 0}));
 
 // topLine 10 of 38 lines; the command key, the entry as typed, the topLine after.
 struct JumpCase {
