@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
 
@@ -26,29 +27,10 @@ constexpr uint16_t kPlaceHandle = 0x0450;
 
 constexpr char kCtrlZ = 26;
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-bool HasWildcard(std::string_view s) {
-  return s.find_first_of("*?") != std::string_view::npos;
-}
-
 // A name argument of a guarded service stops at a NUL, as the DOS call's copy does. Host
 // paths are not cut at 79 characters.
 std::string_view GuardedName(std::string_view name) {
   return name.substr(0, name.find('\0'));
-}
-
-// The drive a drive string names: the low five bits of its first character (A = 1); 0 for
-// the current drive, -1 when that is no letter.
-int DriveNumber(std::string_view drive) {
-  if (drive.empty()) return 0;
-  int number = static_cast<unsigned char>(drive[0]) & 31;
-  return number <= 26 ? number : -1;
 }
 
 std::string_view OpenFailure(int error) {

@@ -10,16 +10,11 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/dos_names.h"
+
 namespace kivo {
 
 namespace {
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
@@ -29,11 +24,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 bool Dos83Character(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
-bool RefusedCharacter(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u < 32 || u == 127 || std::string_view("\"|<>+,;=[]").find(c) != std::string_view::npos;
 }
 
 // The cleaned upper-case characters an alias is made of; refused characters become "_".
@@ -244,7 +234,7 @@ HostLocation LocateHostPath(const DriveMap& map, std::string_view dosPath) {
   std::string s(dosPath);
   std::replace(s.begin(), s.end(), '/', '\\');
   for (char c : s) {
-    if (RefusedCharacter(c)) {
+    if (RefusedNameCharacter(c)) {
       location.status = PathStatus::kBadName;
       return location;
     }
@@ -320,7 +310,7 @@ PathStatus LocateDirectory(const DriveMap& map, std::string_view dosDirectory) {
   std::string s(dosDirectory);
   if (s.empty()) return PathStatus::kFound;
   for (char c : s)
-    if (RefusedCharacter(c)) return PathStatus::kBadName;
+    if (RefusedNameCharacter(c)) return PathStatus::kBadName;
   // A trailing separator goes, except the root's own ("\", "C:\").
   bool rootOnly = s.size() == 1 || (s.size() == 3 && s[1] == ':');
   if (!rootOnly && (s.back() == '\\' || s.back() == '/')) s.pop_back();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/dos_names.h"
+
 namespace kivo {
 
 namespace {
@@ -13,31 +15,11 @@ constexpr uint16_t kPlaceOpen = 0x0310;
 constexpr uint16_t kPlaceIo = 0x0320;
 constexpr uint16_t kPlaceWrite = 0x0330;
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-char UpperLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool HasWildcard(std::string_view s) {
-  return s.find_first_of("*?") != std::string_view::npos;
-}
-
-bool BadNameCharacter(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u < 32 || u == 127 || std::string_view("\"|<>+,;=[]").find(c) != std::string_view::npos;
-}
-
 // A drive string names its drive by the low five bits of its first character (A = 1); the
 // letter, or 0 when that is no drive letter.
 char DriveLetter(std::string_view drive) {
-  int number = static_cast<unsigned char>(drive[0]) & 31;
-  return number >= 1 && number <= 26 ? static_cast<char>('A' + number - 1) : 0;
+  int number = DriveNumber(drive);
+  return number >= 1 ? static_cast<char>('A' + number - 1) : 0;
 }
 
 // A name argument of a guarded service: at most 79 characters, up to a NUL.
@@ -48,7 +30,7 @@ std::string_view GuardedName(std::string_view name) {
 
 // "LPT1", "LPT1:", "LPT1:BIN", "PRN" ... -> the device's name, or "" for a file.
 std::string DeviceName(std::string_view name) {
-  std::string n = Upper(name);
+  std::string n = UpperAscii(name);
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ":BIN") == 0) n.resize(n.size() - 3);
   if (!n.empty() && n.back() == ':') n.pop_back();
   if (n == "PRN") return "LPT1";
@@ -93,14 +75,14 @@ ScriptedDos::ScriptedDos(Runtime& runtime) : runtime_(runtime) {
 }
 
 void ScriptedDos::AddDrive(char letter) {
-  char d = UpperLetter(letter);
+  char d = UpperAsciiChar(letter);
   drives_.insert(d);
   directories_.insert(std::string(1, d) + ":\\");
   if (!currentDirectory_.count(d)) currentDirectory_[d] = "\\";
 }
 
 void ScriptedDos::RemoveDrive(char letter) {
-  char d = UpperLetter(letter);
+  char d = UpperAsciiChar(letter);
   drives_.erase(d);
   emptyDrives_.erase(d);
   currentDirectory_.erase(d);
@@ -111,7 +93,7 @@ void ScriptedDos::RemoveDrive(char letter) {
 }
 
 void ScriptedDos::SetDriveEmpty(char letter, bool empty) {
-  char d = UpperLetter(letter);
+  char d = UpperAsciiChar(letter);
   if (empty)
     emptyDrives_.insert(d);
   else
@@ -138,7 +120,7 @@ void ScriptedDos::AddFile(std::string_view path, std::string bytes) {
 }
 
 void ScriptedDos::SetCurrentDirectoryOf(char drive, std::string_view directory) {
-  char d = UpperLetter(drive);
+  char d = UpperAsciiChar(drive);
   AddDrive(d);
   size_t start = std::min(directory.find_first_not_of("\\/"), directory.size());
   std::string dir = Resolve(std::string(1, d) + ":\\" + std::string(directory.substr(start)));
@@ -175,10 +157,10 @@ std::string ScriptedDos::Resolve(std::string_view name) const {
 ScriptedDos::Where ScriptedDos::Locate(std::string_view name, bool checkDirectories,
                                        std::string& key) const {
   key.clear();
-  std::string s = Upper(name);
+  std::string s = UpperAscii(name);
   std::replace(s.begin(), s.end(), '/', '\\');
   for (char c : s)
-    if (BadNameCharacter(c)) return Where::kBadName;
+    if (RefusedNameCharacter(c)) return Where::kBadName;
   char drive = currentDrive_;
   if (s.size() >= 2 && s[1] == ':') {
     drive = s[0];
