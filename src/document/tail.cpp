@@ -3,7 +3,9 @@
 // guess.
 #include "document/tail.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kivo {
 
@@ -93,19 +95,32 @@ std::optional<int64_t> ElfImageLength(const ByteReader& read, const ElfLayout& f
   if (extent.bad) return std::nullopt;
 
   // Every table entry lies inside the extent checked above, so its offset fits in int64_t.
-  for (uint64_t i = 0; i < shnum; ++i) {
-    const auto at = static_cast<int64_t>(shoff + i * shentsize);
-    if (!ReadExactly(read, at, entry, f.shMinSize)) return std::nullopt;
-    if (ReadUnsignedLE(entry + f.shType, 4) == kShtNobits) continue;
+  // The tables are read a few kilobytes at a time rather than entry by entry.
+  auto each = [&read](uint64_t offset, uint64_t count, uint64_t size, int needed,
+                      const auto& visit) {
+    if (count == 0) return true;
+    const uint64_t perRead = std::max<uint64_t>(1, 8192 / size);
+    std::vector<char> buffer;
+    for (uint64_t first = 0; first < count; first += perRead) {
+      const uint64_t n = std::min(perRead, count - first);
+      buffer.resize(static_cast<size_t>((n - 1) * size + static_cast<uint64_t>(needed)));
+      const auto at = static_cast<int64_t>(offset + first * size);
+      if (!ReadExactly(read, at, buffer.data(), static_cast<int64_t>(buffer.size()))) return false;
+      for (uint64_t i = 0; i < n; ++i) visit(buffer.data() + i * size);
+    }
+    return true;
+  };
+  const bool sectionsRead = each(shoff, shnum, shentsize, f.shMinSize, [&](const char* entry) {
+    if (ReadUnsignedLE(entry + f.shType, 4) == kShtNobits) return;
     extent.Cover(ReadUnsignedLE(entry + f.shOffset, f.word),
                  ReadUnsignedLE(entry + f.shSize, f.word));
-  }
-  for (uint64_t i = 0; i < phnum; ++i) {
-    const auto at = static_cast<int64_t>(phoff + i * phentsize);
-    if (!ReadExactly(read, at, entry, f.phMinSize)) return std::nullopt;
+  });
+  if (!sectionsRead) return std::nullopt;
+  const bool segmentsRead = each(phoff, phnum, phentsize, f.phMinSize, [&](const char* entry) {
     extent.Cover(ReadUnsignedLE(entry + f.phOffset, f.word),
                  ReadUnsignedLE(entry + f.phFilesz, f.word));
-  }
+  });
+  if (!segmentsRead) return std::nullopt;
   if (extent.bad) return std::nullopt;
   return static_cast<int64_t>(extent.end);
 }
