@@ -2,6 +2,7 @@
 // LineTable with documentBase added, the executable left open as file 1 for the view.
 #include "document/attached_document.h"
 
+#include <algorithm>
 #include <string>
 
 #include "document/tail.h"
@@ -47,11 +48,14 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
   p.view.longestLine = ReadInt32LE(header.data() + 6);
   p.view.documentBase = Add32(static_cast<int32_t>(blockStart), 10 + 4 * lineCount + 4);
 
-  // The whole table in one read.
-  int32_t tableBytes = 4 * (lineCount + 1);
-  std::string table = ReadExact(m, p.documentFile, blockStart + 10, tableBytes);
-  for (int i = 0; i <= lineCount; ++i)
-    p.lineTable(i) = Add32(ReadInt32LE(table.data() + 4 * i), p.view.documentBase);
+  // The table in a few large reads, straight into LineTable.
+  constexpr int kEntriesPerRead = 2048;
+  for (int first = 0; first <= lineCount; first += kEntriesPerRead) {
+    int count = std::min(kEntriesPerRead, lineCount + 1 - first);
+    std::string table = ReadExact(m, p.documentFile, blockStart + 10 + 4 * first, 4 * count);
+    for (int i = 0; i < count; ++i)
+      p.lineTable(first + i) = Add32(ReadInt32LE(table.data() + 4 * i), p.view.documentBase);
+  }
   return true;
 }
 
