@@ -165,6 +165,9 @@ bool HostTerminal::Start() {
   if (tcgetattr(STDIN_FILENO, &g_shellModes) == 0) g_haveModes = 1;
   InstallHandlers();
 
+  // One full buffer, so that a screen update leaves in one write instead of one per row.
+  static char outputBuffer[1 << 16];
+  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return false;
   if (!Present(cursor_address)) {  // a terminal that cannot place the cursor cannot show a screen
@@ -208,6 +211,9 @@ bool HostTerminal::Start() {
 
 void HostTerminal::SetupColours() {
   if (!has_colors() || start_color() == ERR) return;
+  // Every cell is drawn with a pair of its own; pair 0 is then the terminal's own colours,
+  // which makes the reset after each update the short "original pair".
+  use_default_colors();
   pairCount_ = COLOR_PAIRS;
   if (COLORS >= 16 && COLOR_PAIRS > 128) {
     sixteen_ = true;
