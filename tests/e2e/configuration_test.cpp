@@ -1,0 +1,193 @@
+// How a copy of the viewer is configured, seen in a real terminal: the settings file's colours
+// and /-I, slots rewritten by configqz, the second file specification, the screen height
+// switch, the search match in the found colours, and the logo on the help screen.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace kivo::e2e {
+namespace {
+
+// ANSI palette index of a PC colour (PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ...).
+int Ansi(int pc) {
+  static constexpr int kOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kOfPc[pc & 7] + (pc & 8);
+}
+
+class Folder {
+ public:
+  Folder() {
+    char name[] = "/tmp/kivo-conf-XXXXXX";
+    path_ = mkdtemp(name) ? name : "";
+  }
+  ~Folder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+    return path_ + "/" + name;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string Configqz() {
+  return std::string(KIVO_BINARY_DIR) + "/configqz";
+}
+
+void RunConfigqz(std::vector<std::string> args) {
+  args.insert(args.begin(), Configqz());
+#ifdef KIVO_ATTACH_BY_WHOLE_SLOT
+  if (args[1] == "make" || args[1] == "set") args.push_back("--allow-stray-markers");
+#endif
+  PipedRun run = RunWithPipes(args);
+  ASSERT_TRUE(run.status.exited && run.status.code == 0) << run.status.Describe() << run.err;
+}
+
+bool StatusShows(Terminal& t, int row, const std::string& start) {
+  return t.WaitUntil([&] { return t.RowText(row).rfind(start, 0) == 0; });
+}
+
+void EndWithEsc(Terminal& t) {
+  t.Send(keys::kEsc);
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status) << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
+}
+
+TEST(Configuration, SettingsFileInTheCurrentDirectoryColoursTheScreenAndSlashIIgnoresIt) {
+  Folder dir;
+  ASSERT_FALSE(dir.path().empty());
+  // text 14 on 4, bar 15 on 2, mark 15 on 7, found 14 on 3
+  dir.Write("kivo.ini", "; colours for this folder\r\nCOLOR=144 152 157 143\r\n");
+  for (bool skip : {false, true}) {
+    LaunchOptions options;
+    options.rows = 25;
+    options.workingDirectory = dir.path();
+    std::vector<std::string> argv = {ViewerPath()};
+    if (skip) argv.push_back("/-I");
+    Terminal t(argv, options);
+    ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+    ScreenCell text = t.CellAt(2, 1);
+    ScreenCell bar = t.CellAt(25, 1);
+    if (skip) {
+      EXPECT_EQ(text.fg, Ansi(15));
+      EXPECT_EQ(text.bg, Ansi(0));
+      EXPECT_EQ(bar.bg, Ansi(1));
+    } else {
+      EXPECT_EQ(text.fg, Ansi(14));
+      EXPECT_EQ(text.bg, Ansi(4));
+      EXPECT_EQ(bar.fg, Ansi(15));
+      EXPECT_EQ(bar.bg, Ansi(2));
+    }
+    EndWithEsc(t);
+  }
+}
+
+TEST(Configuration, SecondFileSpecificationIsRefusedWithStatus1) {
+  PipedRun run = RunWithPipes({ViewerPath(), "a", "b"});
+  EXPECT_TRUE(run.status.exited && run.status.code == 1) << run.status.Describe();
+  EXPECT_NE(run.out.find("Unexpected parameter \"B\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  Command syntax:"), std::string::npos) << run.out;
+}
+
+TEST(Configuration, SlotsRewrittenByConfigqzAreWhatTheViewerShows) {
+  Folder dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string copy = dir.path() + "/notes";
+  RunConfigqz({"make", dir.Write("notes.txt", "first\nsecond\n"), "-o", copy, "--viewer",
+               ViewerPath(), "--title", "Old title"});
+  RunConfigqz({"set", copy, "--title", "Meeting notes", "--date", "12/24/26 18:00", "--name",
+               "NOTES", "--defaults", "/MONO /2"});
+
+  PipedRun usage = RunWithPipes({copy, "/?"});
+  EXPECT_TRUE(usage.status.exited && usage.status.code == 0) << usage.status.Describe();
+  EXPECT_EQ(usage.out.rfind("NOTES file viewer", 0), 0u) << usage.out;  // no KIVO start-up line
+
+  LaunchOptions options;
+  options.rows = 25;
+  Terminal t({copy}, options);
+  ASSERT_TRUE(StatusShows(t, 25, "==Meeting notes")) << t.ScreenText();
+  EXPECT_NE(t.RowText(25).find("12/24/26 18:00 Line     2:    2"), std::string::npos)
+      << t.RowText(25);              // the stored "/2" put line 2 at the top
+  ScreenCell bar = t.CellAt(25, 1);  // "/MONO": the bar is black on light grey
+  EXPECT_EQ(bar.fg, Ansi(0));
+  EXPECT_EQ(bar.bg, Ansi(7));
+  EndWithEsc(t);
+}
+
+TEST(Configuration, AltESwitchesToFiftyRowsAndBack) {
+  LaunchOptions options;
+  options.rows = 50;
+  Terminal t({ViewerPath()}, options);
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  t.Send(keys::Alt('e'));
+  ASSERT_TRUE(StatusShows(t, 50, "==KIVO User's Guide")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(25).rfind("==KIVO", 0), std::string::npos);  // a document row now
+  t.Send(keys::kPgDn);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(50).find("Line    46:") != std::string::npos; }))
+      << t.RowText(50);
+  t.Send(keys::Alt('e'));
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  EndWithEsc(t);
+}
+
+TEST(Configuration, SearchShowsTheMatchInTheFoundColours) {
+  LaunchOptions options;
+  options.rows = 25;
+  Terminal t({ViewerPath()}, options);
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  t.Send("/");
+  ASSERT_TRUE(t.WaitForText("Search for what character string? "));
+  t.Send("self-DISPLAYING");
+  t.Send(keys::kEnter);
+  // The guide's first "self-displaying" stands on line 3, which comes to the top.
+  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(25).find("Line     3:") != std::string::npos; }))
+      << t.ScreenText();
+  std::string row = t.RowText(2);
+  size_t at = row.find("self-displaying");
+  ASSERT_NE(at, std::string::npos) << row;
+  for (size_t c = at; c < at + 15; ++c) {
+    ScreenCell cell = t.CellAt(2, static_cast<int>(c) + 1);
+    EXPECT_EQ(cell.fg, Ansi(14)) << "column " << c + 1;
+    EXPECT_EQ(cell.bg, Ansi(3)) << "column " << c + 1;
+  }
+  EXPECT_EQ(t.CellAt(2, static_cast<int>(at) + 16).bg, Ansi(0));
+  EndWithEsc(t);
+}
+
+TEST(Configuration, LogoShowsOnTheHelpScreenOfATallTerminalAndIsGoneAfterExit) {
+  Folder dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string copy = dir.path() + "/logo";
+  // Byte 221 is one of the logo's codes: it shows the logo glyph while the logo is loaded.
+  RunConfigqz({"make", dir.Write("doc.txt", "\xDD marks the spot\n"), "-o", copy, "--viewer",
+               ViewerPath(), "--encoding", "cp437", "--logo",
+               std::string(KIVO_SOURCE_DIR) + "/docs/logo.txt"});
+  LaunchOptions options;
+  options.rows = 50;
+  Terminal t({copy}, options);
+  ASSERT_TRUE(t.WaitForText(" marks the spot")) << t.ScreenText();
+  EXPECT_EQ(t.CellAt(2, 1).ch, U'\u2590');  // the logo's left glyph, drawn as a block
+  t.Send(keys::kF1);
+  ASSERT_TRUE(t.WaitForText("Press a key to return to document")) << t.ScreenText();
+  EXPECT_TRUE(t.HasText(" \u2590\u2588\u258C Press a key to return to document")) << t.ScreenText();
+  t.Send(keys::MousePress(0, 10, 10));
+  t.Send(keys::MouseRelease(0, 10, 10));
+  ASSERT_TRUE(t.WaitForText(" marks the spot")) << t.ScreenText();
+  EndWithEsc(t);
+  EXPECT_EQ(t.CellAt(2, 1).ch, U'\u258C');  // the built-in glyph of 221 again
+}
+
+}  // namespace
+}  // namespace kivo::e2e
