@@ -33,7 +33,7 @@ std::string WithoutTrailingSlash(const std::string& result) {
 
 void EXTFSPEC(Dos& dos, const std::string& specification, const std::string& defaultExtension,
               std::string& result, int16_t& status) {
-  // The specification is copied first: the caller may pass the same string as result.
+  // The typed name is copied first: the caller may pass the same string as result.
   std::string s = Capitals(specification);
   std::string e = Capitals(defaultExtension);
   result.clear();
