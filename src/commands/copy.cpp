@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "text/extfspec.h"
 #include "text/input_field.h"
 #include "text/upper_case.h"
@@ -51,19 +52,11 @@ char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
   }
 }
 
-// Letters a-z in capitals, for comparing DOS paths.
-std::string CapitalsOf(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 // A completed name that DOS would take as the program's own executable. A final "." (a name
 // without extension, as EXTFSPEC leaves it) names the same file as the name without it.
 bool IsProgramFile(Program& p, std::string_view completed) {
-  std::string program = CapitalsOf(p.machine.dos.GetProgramPath());
-  std::string name = CapitalsOf(completed);
+  std::string program = UpperAscii(p.machine.dos.GetProgramPath());
+  std::string name = UpperAscii(completed);
   if (!name.empty() && name.back() == '.') name.pop_back();
   if (!program.empty() && program.back() == '.') program.pop_back();
   return !program.empty() && name == program;
