@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "startup/settings.h"
 #include "startup/slots.h"
 
@@ -37,10 +38,7 @@ std::string CommandTailText(Dos& dos) {
   std::string tail = dos.CommandTail();
   size_t end = tail.find_first_of(std::string_view("\r\0", 2));
   if (end != std::string::npos) tail.erase(end);
-  tail = TrimLeadingBlanks(tail);
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return tail;
+  return UpperAscii(TrimLeadingBlanks(tail));
 }
 
 bool IsDigit(char c) {

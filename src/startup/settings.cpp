@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "startup/options.h"
 #include "text/input_field.h"
 #include "text/strings.h"
@@ -25,13 +26,6 @@ std::string TrimBlanks(std::string_view s) {
   if (start == std::string_view::npos) return {};
   size_t end = s.find_last_not_of(' ');
   return std::string(s.substr(start, end - start + 1));
-}
-
-std::string Capitals(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 bool IsDigit(char c) {
@@ -67,7 +61,7 @@ void ApplySettingsLine(Program& p, const std::string& raw) {
   if (line.empty()) return;
   if (line[0] == ':' || line[0] == ';' || line[0] == '\'') return;
   if (StartsWith(line, "/*")) return;
-  std::string key = Capitals(line);
+  std::string key = UpperAscii(line);
   if (StartsWith(key, "PORT=")) {
     p.printer.port = line.substr(5);
   } else if (StartsWith(key, "PTYPE=")) {
@@ -104,7 +98,7 @@ std::string FindSettingsFile(Dos& dos) {
 }  // namespace
 
 void ExpandEscapes(Machine& m, std::string& value) {
-  if (Capitals(value) == "(NONE)") value.clear();
+  if (UpperAscii(value) == "(NONE)") value.clear();
   size_t slash = value.find('/');
   while (slash != std::string::npos) {
     // Up to three digits after the "/"; the end of the value counts as a digit.

@@ -4,16 +4,11 @@
 
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace kivo {
 
 namespace {
-
-std::string Capitals(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool RefusedCharacter(unsigned char c) {
   return c < 32 || c == 127 || c == '"' ||
@@ -34,8 +29,8 @@ std::string WithoutTrailingSlash(const std::string& result) {
 void EXTFSPEC(Dos& dos, const std::string& specification, const std::string& defaultExtension,
               std::string& result, int16_t& status) {
   // The typed name is copied first: the caller may pass the same string as result.
-  std::string s = Capitals(specification);
-  std::string e = Capitals(defaultExtension);
+  std::string s = UpperAscii(specification);
+  std::string e = UpperAscii(defaultExtension);
   result.clear();
   status = 0;
   if (s.empty()) status = -1;

@@ -11,14 +11,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos_names.h"
+
 extern char** environ;
 
 namespace kivo {
 
 std::string DeviceName(std::string_view name, std::string* directory) {
-  std::string n(name);
-  for (char& c : n)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string n = UpperAscii(name);
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ":BIN") == 0) n.resize(n.size() - 3);
   if (n.size() > 2 && n.back() == ':') n.pop_back();
   // The device's name is the last level; what comes before it is the directory.
