@@ -35,9 +35,13 @@ std::string MakeDocument(const TempDir& dir, const std::string& text) {
   std::string source = dir.path() + "/doc.txt";
   std::string out = dir.path() + "/doc";
   std::ofstream(source, std::ios::binary) << text;
-  PipedRun made = RunWithPipes({KIVO_BINARY_DIR "/configqz", "make", source, "-o", out, "--viewer",
-                                KIVO_BINARY_DIR "/kivo-image"},
-                               60);
+  std::vector<std::string> args = {
+      KIVO_BINARY_DIR "/configqz",  "make", source, "-o", out, "--viewer",
+      KIVO_BINARY_DIR "/kivo-image"};
+#ifdef KIVO_ATTACH_BY_WHOLE_SLOT
+  args.push_back("--allow-stray-markers");  // sanitizer type names repeat a slot marker
+#endif
+  PipedRun made = RunWithPipes(args, 60);
   EXPECT_TRUE(made.status.exited && made.status.code == 0) << made.err;
   return out;
 }
