@@ -43,8 +43,12 @@ int64_t TailBlockOffset(Machine& m, int handle, int k) {
     imageLength = MzImageLength(static_cast<uint16_t>(ReadInt16LE(header.data() + 2)),
                                 static_cast<uint16_t>(ReadInt16LE(header.data() + 4)));
   }
+  // File positions are 32-bit: a tail block that would start beyond that cannot be read.
   int64_t offset = imageLength;
-  for (int i = 1; i < k; ++i) offset += ReadInt32LE(ReadExact(m, handle, offset, 4).data());
+  for (int i = 1; i < k && offset <= INT32_MAX; ++i)
+    offset += ReadInt32LE(ReadExact(m, handle, offset, 4).data());
+  if (offset < 0 || offset > INT32_MAX)
+    m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
   return offset;
 }
 
