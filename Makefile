@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-plain test-asan install bench fuzz clean
 
@@ -33,10 +34,10 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
-	@if [ -x bench/run ]; then bench/run $(BUILD); else echo "no benchmarks yet"; fi
+	bench/run $(BUILD)
 
 fuzz: deps
-	@if [ -x fuzz/run ]; then fuzz/run; else echo "no fuzz targets yet"; fi
+	fuzz/run $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
