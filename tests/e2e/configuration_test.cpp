@@ -1,6 +1,7 @@
 // How a copy of the viewer is configured, seen in a real terminal: the settings file's colours
 // and /-I, slots rewritten by configqz, the second file specification, the screen height
-// switch, the search match in the found colours, and the logo on the help screen.
+// switch in terminals of 25, 43 and 50 rows, the search match in the found colours, and the logo on
+// the help screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -126,21 +127,39 @@ TEST(Configuration, SlotsRewrittenByConfigqzAreWhatTheViewerShows) {
   EndWithEsc(t);
 }
 
-TEST(Configuration, AltESwitchesToFiftyRowsAndBack) {
+// The terminal is the display adapter: 50 rows make it a VGA, 43 an EGA, 25 neither.
+struct HeightCase {
+  int terminalRows;
+  int tallRows;
+};
+
+class ScreenHeight : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(ScreenHeight, AltESwitchesToTheTallestHeightAndBack) {
+  const HeightCase& c = GetParam();
   LaunchOptions options;
-  options.rows = 50;
+  options.rows = c.terminalRows;
   Terminal t({ViewerPath()}, options);
   ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
   t.Send(keys::Alt('e'));
-  ASSERT_TRUE(StatusShows(t, 50, "==KIVO User's Guide")) << t.ScreenText();
-  EXPECT_EQ(t.RowText(25).rfind("==KIVO", 0), std::string::npos);  // a document row now
+  ASSERT_TRUE(StatusShows(t, c.tallRows, "==KIVO User's Guide")) << t.ScreenText();
   t.Send(keys::kPgDn);
-  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(50).find("Line    46:") != std::string::npos; }))
-      << t.RowText(50);
+  // A page is the height minus 5 lines; the top line's field is 5 wide.
+  std::string top = std::to_string(1 + c.tallRows - 5);
+  std::string moved = "Line " + std::string(5 - top.size(), ' ') + top + ":";
+  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(c.tallRows).find(moved) != std::string::npos; }))
+      << t.RowText(c.tallRows);
   t.Send(keys::Alt('e'));
-  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  ASSERT_TRUE(t.WaitUntil([&] {
+    return t.RowText(25).rfind("==KIVO User's Guide", 0) == 0 &&
+           (c.tallRows == 25 || t.RowText(c.tallRows).find_first_not_of(' ') == std::string::npos);
+  })) << t.ScreenText();
   EndWithEsc(t);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ScreenHeight,
+                         ::testing::Values(HeightCase{25, 25}, HeightCase{43, 43},
+                                           HeightCase{50, 50}));
 
 TEST(Configuration, SearchShowsTheMatchInTheFoundColours) {
   LaunchOptions options;
