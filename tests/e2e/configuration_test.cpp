@@ -210,3 +210,38 @@ TEST(Configuration, LogoShowsOnTheHelpScreenOfATallTerminalAndIsGoneAfterExit) {
 
 }  // namespace
 }  // namespace kivo::e2e
+
+namespace kivo::e2e {
+namespace {
+
+// Top-bar buttons that open a screen or a prompt, clicked with a real terminal mouse.
+struct ButtonCase {
+  const char* name;
+  int column;
+  const char* shows;
+};
+
+class TopBarButton : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(TopBarButton, LeftClickRunsItsCommand) {
+  LaunchOptions options;
+  options.rows = 25;
+  Terminal t({ViewerPath()}, options);
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  int col = GetParam().column;
+  t.Send(keys::MouseMove(1, col) + keys::MousePress(0, 1, col) + keys::MouseRelease(0, 1, col));
+  ASSERT_TRUE(t.WaitForText(GetParam().shows)) << t.ScreenText();
+  t.Send(keys::kEsc);  // closes the help screen, the copy question or the search field
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  EndWithEsc(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, TopBarButton,
+    ::testing::Values(ButtonCase{"Help", 8, "Available keys:"},
+                      ButtonCase{"AltD", 39, "COPY <F>ile or <S>creen (F, S, or Esc)? "},
+                      ButtonCase{"Find", 60, "Search for what character string? "}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kivo::e2e

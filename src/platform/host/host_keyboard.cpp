@@ -50,17 +50,31 @@ void HostKeyboard::ReadInput() {
   inputEnded_ = true;
 }
 
+bool HostKeyboard::TakeDecodedKey(std::string& key) {
+  while (std::optional<DecodedInput> in = decoder_.Next()) {
+    if (in->kind == DecodedInput::Kind::Key) {
+      idleNext_ = false;
+      key = in->key;
+      return true;
+    }
+    mouse_.Report(in->mouse, video_ != nullptr ? video_->rows : 25);
+  }
+  return false;
+}
+
 std::string HostKeyboard::ReadKey() {
-  terminal_.Flush();
+  std::string key;
+  // A read that has just shown something new gives only what was read before the drawing:
+  // a key typed in answer to what appeared must not be taken as typed before it (emptying
+  // the keyboard ahead of a prompt's wait would drop it).
+  if (terminal_.Flush()) {
+    if (TakeDecodedKey(key)) return key;
+    idleNext_ = false;
+    return "";
+  }
   bool idled = false;
   for (;;) {
-    while (std::optional<DecodedInput> in = decoder_.Next()) {
-      if (in->kind == DecodedInput::Kind::Key) {
-        idleNext_ = false;
-        return in->key;
-      }
-      mouse_.Report(in->mouse, video_ != nullptr ? video_->rows : 25);
-    }
+    if (TakeDecodedKey(key)) return key;
     int timeout;
     if (decoder_.Waiting()) {
       double left = lastInputAt_ + kSequenceWait - MonotonicSeconds();

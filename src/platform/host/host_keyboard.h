@@ -22,6 +22,8 @@ class HostKeyboard : public Keyboard {
  private:
   bool WaitForInput(int milliseconds);
   void ReadInput();
+  // The next decoded key, reporting mouse events on the way; false when none is decoded.
+  bool TakeDecodedKey(std::string& key);
 
   HostTerminal& terminal_;
   HostMouse& mouse_;

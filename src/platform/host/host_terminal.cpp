@@ -331,15 +331,16 @@ HostTerminal::Shown HostTerminal::Current() const {
   return s;
 }
 
-void HostTerminal::Flush() {
-  if (!active_ || suspended_ || stopped_ || video_ == nullptr) return;
+bool HostTerminal::Flush() {
+  if (!active_ || suspended_ || stopped_ || video_ == nullptr) return false;
   CheckSize();
   Shown now = Current();
-  if (!repaint_ && everShown_ && now == shown_) return;
+  if (!repaint_ && everShown_ && now == shown_) return false;
   Draw();
   shown_ = now;
   everShown_ = true;
   repaint_ = false;
+  return true;
 }
 
 void HostTerminal::DrawCell(int y, int x, Cell cell, bool pointer) {

@@ -42,7 +42,8 @@ class HostTerminal {
   // What to show: video memory and the mouse model whose pointer is drawn.
   void Attach(const VideoMemory* video, const MouseModel* pointer);
   // Makes the terminal show video memory when anything changed since the last time.
-  void Flush();
+  // Shows what changed; true when something was drawn.
+  bool Flush();
   // The next Flush repaints every cell.
   void RepaintAll() { repaint_ = true; }
 
