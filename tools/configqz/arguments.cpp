@@ -2,6 +2,7 @@
 // each command lists the ones it takes.
 #include "configqz/arguments.h"
 
+#include "configqz/commands.h"
 #include "configqz/failure.h"
 
 namespace configqz {
@@ -62,6 +63,18 @@ Arguments ParseArguments(std::string_view command, const std::vector<std::string
     }
   }
   return args;
+}
+
+bool AnswerHelpOrVersion(const Arguments& args, std::string_view usage, std::ostream& out) {
+  if (args.help) {
+    out << usage;
+    return true;
+  }
+  if (args.version) {
+    out << kVersionLine << "\n";
+    return true;
+  }
+  return false;
 }
 
 }  // namespace configqz

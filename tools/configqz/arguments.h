@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,9 @@ struct Arguments {
 // --help, -h and --version are understood by every command.
 Arguments ParseArguments(std::string_view command, const std::vector<std::string>& words,
                          const std::vector<OptionRule>& rules);
+
+// Writes the usage text for --help or the version line for --version; true when it did, and
+// the command then ends with status 0.
+bool AnswerHelpOrVersion(const Arguments& args, std::string_view usage, std::ostream& out);
 
 }  // namespace configqz

@@ -12,21 +12,17 @@
 
 namespace configqz {
 
+constexpr const char* kExtractHelp =
+    "Usage: configqz extract FILE [-o TEXT] [--encoding utf-8|cp437]\n"
+    "Writes the document attached to the KIVO executable FILE, one line per line with\n"
+    "LF line ends, to TEXT or to standard output. utf-8 (the default) shows each byte\n"
+    "by its PC glyph; cp437 writes the bytes as stored.\n";
+
 int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
   static const std::vector<OptionRule> kExtractOptions = {{"--output", "-o", true},
                                                           {"--encoding", "", true}};
   const Arguments args = ParseArguments("extract", words, kExtractOptions);
-  if (args.help) {
-    out << "Usage: configqz extract FILE [-o TEXT] [--encoding utf-8|cp437]\n"
-           "Writes the document attached to the KIVO executable FILE, one line per line with\n"
-           "LF line ends, to TEXT or to standard output. utf-8 (the default) shows each byte\n"
-           "by its PC glyph; cp437 writes the bytes as stored.\n";
-    return 0;
-  }
-  if (args.version) {
-    out << kVersionLine << "\n";
-    return 0;
-  }
+  if (AnswerHelpOrVersion(args, kExtractHelp, out)) return 0;
   if (args.operands.size() != 1) Refuse("extract: give exactly one FILE (see --help)");
   bool utf8 = true;
   if (const auto name = args.Value("--encoding")) {

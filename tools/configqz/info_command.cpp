@@ -99,20 +99,16 @@ void ShowTail(const Executable& exe, std::ostream& out, std::vector<std::string>
 
 }  // namespace
 
+constexpr const char* kInfoHelp =
+    "Usage: configqz info FILE\n"
+    "Shows the configuration slots of the KIVO executable FILE (MZ or ELF), where its\n"
+    "load image ends and how that was found, and each tail block with its offset and\n"
+    "length: the logo's glyph codes and string, the document's lineCount and\n"
+    "longestLine. Exits with status 1 and says what is wrong when FILE is not one.\n";
+
 int RunInfo(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   const Arguments args = ParseArguments("info", words, {});
-  if (args.help) {
-    out << "Usage: configqz info FILE\n"
-           "Shows the configuration slots of the KIVO executable FILE (MZ or ELF), where its\n"
-           "load image ends and how that was found, and each tail block with its offset and\n"
-           "length: the logo's glyph codes and string, the document's lineCount and\n"
-           "longestLine. Exits with status 1 and says what is wrong when FILE is not one.\n";
-    return 0;
-  }
-  if (args.version) {
-    out << kVersionLine << "\n";
-    return 0;
-  }
+  if (AnswerHelpOrVersion(args, kInfoHelp, out)) return 0;
   if (args.operands.size() != 1) Refuse("info: give exactly one FILE (see --help)");
   const Executable exe = LoadExecutable(args.operands[0]);
   std::vector<std::string> problems;

@@ -77,14 +77,7 @@ void RefuseSameFile(const std::string& output, const std::string& input, const c
 
 int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   const Arguments args = ParseArguments("make", words, kMakeOptions);
-  if (args.help) {
-    out << kMakeHelp;
-    return 0;
-  }
-  if (args.version) {
-    out << kVersionLine << "\n";
-    return 0;
-  }
+  if (AnswerHelpOrVersion(args, kMakeHelp, out)) return 0;
   if (args.operands.size() != 1) {
     Refuse(std::string("make: ") +
            (args.operands.empty() ? "no TEXT file given" : "more than one TEXT file given") +

@@ -12,6 +12,14 @@
 
 namespace configqz {
 
+constexpr const char* kSetHelp =
+    "Usage: configqz set FILE [--name N] [--title T] [--date D] [--defaults OPTS]\n"
+    "                    [--allow-stray-markers]\n"
+    "Rewrites configuration slots of the KIVO executable FILE in place: each field\n"
+    "keeps its width (name 8, title 30, date 14, defaults 20 characters) and is padded\n"
+    "with blanks. Only the load image is searched, never the attached document.\n"
+    "FILE is replaced by a new file with the same mode.\n";
+
 int RunSet(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
   static const std::vector<OptionRule> kSetOptions = {{"--title", "", true},
                                                       {"--date", "", true},
@@ -19,19 +27,7 @@ int RunSet(const std::vector<std::string>& words, std::ostream& out, std::ostrea
                                                       {"--defaults", "", true},
                                                       {"--allow-stray-markers", "", false}};
   const Arguments args = ParseArguments("set", words, kSetOptions);
-  if (args.help) {
-    out << "Usage: configqz set FILE [--name N] [--title T] [--date D] [--defaults OPTS]\n"
-           "                    [--allow-stray-markers]\n"
-           "Rewrites configuration slots of the KIVO executable FILE in place: each field\n"
-           "keeps its width (name 8, title 30, date 14, defaults 20 characters) and is padded\n"
-           "with blanks. Only the load image is searched, never the attached document.\n"
-           "FILE is replaced by a new file with the same mode.\n";
-    return 0;
-  }
-  if (args.version) {
-    out << kVersionLine << "\n";
-    return 0;
-  }
+  if (AnswerHelpOrVersion(args, kSetHelp, out)) return 0;
   if (args.operands.size() != 1) {
     Refuse(std::string("set: ") +
            (args.operands.empty() ? "no FILE given" : "more than one FILE given") +
