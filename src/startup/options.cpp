@@ -11,6 +11,7 @@
 #include "platform/dos_names.h"
 #include "startup/settings.h"
 #include "startup/slots.h"
+#include "text/number.h"
 
 namespace kivo {
 
@@ -39,10 +40,6 @@ std::string CommandTailText(Dos& dos) {
   size_t end = tail.find_first_of(std::string_view("\r\0", 2));
   if (end != std::string::npos) tail.erase(end);
   return UpperAscii(TrimLeadingBlanks(tail));
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 bool OnlyAsterisks(const std::string& token) {
@@ -129,73 +126,6 @@ void SplitTokens(std::string_view text, std::string_view delimiter, std::string*
   if (count > 0) slots[0] = rest;
 }
 
-double NumericValue(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  double mantissa = 0;
-  int scale = 0;  // power of ten applied to the mantissa
-  bool digits = false;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    digits = true;
-    if (mantissa < 1e300)
-      mantissa = mantissa * 10 + (text[i] - '0');
-    else
-      ++scale;
-  }
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
-      digits = true;
-      if (mantissa < 1e300) {
-        mantissa = mantissa * 10 + (text[i] - '0');
-        --scale;
-      }
-    }
-  }
-  if (!digits) return 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    size_t j = i + 1;
-    bool expNegative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) expNegative = text[j++] == '-';
-    if (j < text.size() && IsDigit(text[j])) {
-      int exponent = 0;
-      for (; j < text.size() && IsDigit(text[j]); ++j)
-        if (exponent < 10000) exponent = exponent * 10 + (text[j] - '0');
-      scale += expNegative ? -exponent : exponent;
-    }
-  }
-  // Powers of ten up to 10^22 are exact, so the common cases divide or multiply once.
-  double value = mantissa;
-  while (scale > 0 && value != 0 && value < 1e300) {
-    int step = scale > 22 ? 22 : scale;
-    double power = 1;
-    for (int k = 0; k < step; ++k) power *= 10;
-    value *= power;
-    scale -= step;
-  }
-  while (scale < 0 && value != 0) {
-    int step = -scale > 22 ? 22 : -scale;
-    double power = 1;
-    for (int k = 0; k < step; ++k) power *= 10;
-    value /= power;
-    scale += step;
-  }
-  return negative ? -value : value;
-}
-
-int16_t RoundToInteger(double value) {
-  if (value >= 32767) return 32767;
-  if (value <= -32768) return -32768;
-  double whole = static_cast<double>(static_cast<int32_t>(value));
-  if (whole > value) whole -= 1;  // floor for negative values
-  double fraction = value - whole;
-  int32_t result = static_cast<int32_t>(whole);
-  if (fraction > 0.5 || (fraction == 0.5 && (result % 2) != 0)) ++result;
-  if (result > 32767) result = 32767;
-  return static_cast<int16_t>(result);
-}
-
 void LoadConfiguration(Program& p) {
   p.listFileName.clear();
   p.view.documentBase = 0;
@@ -228,8 +158,9 @@ void LoadConfiguration(Program& p) {
       p.monoRequested = false;
     } else if (StartsWith(token, "/P")) {
       p.printer.port = token.substr(2);
-    } else if (token[0] == '/' && NumericValue(std::string_view(token).substr(1)) > 0) {
-      p.view.startLine = RoundToInteger(NumericValue(std::string_view(token).substr(1)));
+    } else if (Number n = ReadNumber(std::string_view(token).substr(1));
+               token[0] == '/' && n.sign > 0) {
+      p.view.startLine = n.rounded;
     } else if (token == ".") {
       p.view.documentBase = -1;
     } else if (token == "/-I") {

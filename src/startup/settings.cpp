@@ -11,6 +11,7 @@
 #include "platform/dos_names.h"
 #include "startup/options.h"
 #include "text/input_field.h"
+#include "text/number.h"
 #include "text/strings.h"
 #include "viewer/ruler.h"
 
@@ -39,7 +40,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 // The COLOR field at 1-based position from, length characters; empty beyond the line's end.
 int16_t ColorField(const std::string& line, size_t from, size_t length) {
   if (from > line.size()) return 0;
-  return RoundToInteger(NumericValue(std::string_view(line).substr(from - 1, length)));
+  return ReadNumber(std::string_view(line).substr(from - 1, length)).rounded;
 }
 
 void ApplyColorRecord(ColorScheme& c, const std::string& line) {
