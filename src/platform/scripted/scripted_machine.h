@@ -54,8 +54,10 @@ class ScriptedDisplay : public Display {
 
 class ScriptedClock : public Clock {
  public:
-  double now = 1000.0;
-  double Seconds() override { return now; }
+  double now = 1000.0;  // seconds
+  uint32_t Milliseconds() override {
+    return static_cast<uint32_t>(static_cast<uint64_t>(now * 1000.0 + 0.5));
+  }
 };
 
 class ScriptedMouse : public MouseModel {
@@ -70,7 +72,7 @@ class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard(ScriptedClock& clock, ScriptedMouse& mouse) : clock_(clock), mouse_(mouse) {}
 
-  ScriptedKeyboard& Key(std::string keyText);  // "a", "\x1b", or Extended(scan)
+  ScriptedKeyboard& Key(std::string keyText);     // "a", "\x1b", or Extended(scan)
   ScriptedKeyboard& Type(std::string_view text);  // one key per character
   ScriptedKeyboard& Extended(uint8_t scanCode);
   ScriptedKeyboard& MouseMove(int row, int column);
