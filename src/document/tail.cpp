@@ -38,6 +38,13 @@ struct Extent {
   }
 };
 
+// Whether a table of count entries of size bytes stays within the int64_t range; checked by
+// multiplying, since a 16-bit program has no 64-bit division.
+bool TableFits(uint64_t count, uint64_t size) {
+  uint64_t bytes = 0;
+  return !__builtin_mul_overflow(count, size, &bytes) && bytes <= static_cast<uint64_t>(kInt64Max);
+}
+
 // The field positions of one ELF class. Offsets within the file header, a section header and
 // a program header; widths of addresses and offsets are `word` bytes.
 struct ElfLayout {
@@ -88,8 +95,7 @@ std::optional<int64_t> ElfImageLength(const ByteReader& read, const ElfLayout& f
 
   Extent extent;
   extent.Cover(0, static_cast<uint64_t>(f.headerSize));
-  if (shnum != 0 && shnum > static_cast<uint64_t>(kInt64Max) / shentsize) return std::nullopt;
-  if (phnum != 0 && phnum > static_cast<uint64_t>(kInt64Max) / phentsize) return std::nullopt;
+  if (!TableFits(shnum, shentsize) || !TableFits(phnum, phentsize)) return std::nullopt;
   extent.Cover(shoff, shnum * shentsize);
   extent.Cover(phoff, phnum * phentsize);
   if (extent.bad) return std::nullopt;
@@ -99,7 +105,8 @@ std::optional<int64_t> ElfImageLength(const ByteReader& read, const ElfLayout& f
   auto each = [&read](uint64_t offset, uint64_t count, uint64_t size, int needed,
                       const auto& visit) {
     if (count == 0) return true;
-    const uint64_t perRead = std::max<uint64_t>(1, 8192 / size);
+    // Entry sizes are 16-bit fields, so a 32-bit division does.
+    const uint64_t perRead = std::max<uint32_t>(1, 8192u / static_cast<uint32_t>(size));
     std::vector<char> buffer;
     for (uint64_t first = 0; first < count; first += perRead) {
       const uint64_t n = std::min(perRead, count - first);
