@@ -3,7 +3,7 @@
 # missing; otherwise it prints the exact command to run and fails.
 set -euo pipefail
 need=(cmake g++ clang make pkg-config libncurses-dev libgtest-dev libvterm-dev
-      libbenchmark-dev libclang-rt-14-dev less)
+      libbenchmark-dev libclang-rt-14-dev less g++-multilib dosbox)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

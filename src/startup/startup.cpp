@@ -28,7 +28,7 @@ std::string PlainTopBar() {
 }  // namespace
 
 void InitializeProgram(Program& p) {
-  p.lineTable.entries.fill(0);
+  p.lineTable.Clear();
   p.view.pageLines = 20;
   p.view.mousePresent = p.machine.mouse.Reset();
   p.messageTemplate = "\\" + std::string(78, ' ') + "\\";

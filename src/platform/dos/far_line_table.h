@@ -1,0 +1,34 @@
+// LineTable in the DOS build: 16,001 entries of 32 bits in a DOS memory block of its own,
+// read and written through FS. Reading an entry gives its value; writing goes through the
+// Entry that the non-const call returns, so the logic's p.lineTable(i) = v works unchanged.
+#pragma once
+
+#include <cstdint>
+
+namespace kivo {
+
+// Allocates the block (int 21h function 48h) once; false when DOS has not 64,004 bytes free.
+bool AllocateFarLineTable();
+int32_t FarLineEntry(int i);
+void SetFarLineEntry(int i, int32_t value);
+void ClearFarLineTable();
+
+struct LineTable {
+  class Entry {
+   public:
+    explicit Entry(int i) : i_(i) {}
+    operator int32_t() const { return FarLineEntry(i_); }
+    Entry& operator=(int32_t value) {
+      SetFarLineEntry(i_, value);
+      return *this;
+    }
+
+   private:
+    int i_;
+  };
+  Entry operator()(int i) { return Entry(i); }
+  int32_t operator()(int i) const { return FarLineEntry(i); }
+  void Clear() { ClearFarLineTable(); }
+};
+
+}  // namespace kivo
