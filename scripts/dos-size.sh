@@ -19,12 +19,17 @@ while [ $# -gt 0 ]; do
   esac
 done
 CXX=${DOS_CXX:-g++}
+# The DOS build's flags. -fno-ipa-sra keeps one shared copy of each std::string member instead
+# of a reduced private clone in every file that calls it (about 3 KB of code less).
 FLAGS=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
        -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie
        -fno-stack-protector -fno-threadsafe-statics -fno-builtin -mno-sse -mno-mmx
        -ffunction-sections -fdata-sections -mno-80387 -mregparm=3
-       -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns
+       -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra
        -Wall -Wextra -Werror -Isrc)
+# DOS_FLAGS="..." adds or overrides flags, to measure what a flag is worth.
+read -r -a extra <<<"${DOS_FLAGS:-}"
+FLAGS+=("${extra[@]}")
 if ! echo 'int x;' | "$CXX" -m16 -x c++ -include cstdint -c -o /dev/null - 2>/dev/null; then
   echo "dos-size: $CXX -m16 cannot compile (install g++-multilib)" >&2
   exit 77

@@ -38,7 +38,7 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
   int16_t lineCount = ReadInt16LE(header.data() + 4);
   if (lineCount < 1 || lineCount > kMaxLines) {
     PrintText(m,
-              "The attached document holds " + std::to_string(lineCount) +
+              "The attached document holds " + DecimalText(lineCount) +
                   " lines; a document must hold 1 to 16000 lines.",
               true);
     m.dos.SetExitCode(1);

@@ -4,7 +4,6 @@
 #include "platform/console.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace kivo {
 
@@ -77,6 +76,19 @@ void PrintText(Machine& m, std::string_view text, bool endLine) {
   m.display.ConsoleOutput(text, endLine);
 }
 
+std::string DecimalText(int32_t n) {
+  char digits[11];  // 4294967295 at most, filled from the end
+  char* p = digits + sizeof digits;
+  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  std::string out(n < 0 ? "-" : "");
+  out.append(p, digits + sizeof digits);
+  return out;
+}
+
 std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatValue> values) {
   std::string out;
   const FormatValue* value = values.begin();
@@ -108,16 +120,12 @@ std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatVa
       s.resize(width, ' ');
       out += s;
     } else {
-      char digits[16];
-      int32_t n = value->isNumber ? value->number : 0;
-      int len = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(n));
-      if (static_cast<size_t>(len) > width) {
+      const std::string digits = DecimalText(value->isNumber ? value->number : 0);
+      if (digits.size() > width)
         out += '%';
-        out += digits;
-      } else {
-        out.append(width - static_cast<size_t>(len), ' ');
-        out += digits;
-      }
+      else
+        out.append(width - digits.size(), ' ');
+      out += digits;
     }
     ++value;
     i += width;
@@ -144,7 +152,9 @@ int ReadCell(Machine& m, int row, int column, int which) {
   return which == 0 ? c.ch : c.attr;
 }
 
-void Beep(Machine& m) { m.display.Beep(); }
+void Beep(Machine& m) {
+  m.display.Beep();
+}
 
 void ClearToLineEnd(Machine& m) {
   VideoMemory& v = m.video;
@@ -153,8 +163,12 @@ void ClearToLineEnd(Machine& m) {
   for (int c = column; c <= kColumns; ++c) Put(v, v.cursorRow, c, Cell{' ', attr});
 }
 
-bool EgaPresent(Machine& m) { return m.display.EgaPresent(); }
-bool VgaPresent(Machine& m) { return m.display.VgaPresent(); }
+bool EgaPresent(Machine& m) {
+  return m.display.EgaPresent();
+}
+bool VgaPresent(Machine& m) {
+  return m.display.VgaPresent();
+}
 
 void FillAttributes(Machine& m, int top, int left, int bottom, int right, int16_t attribute,
                     int /*page*/, int /*noWait*/) {

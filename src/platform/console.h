@@ -32,6 +32,10 @@ struct FormatValue {
   int32_t number = 0;
 };
 
+// n in decimal digits, with a minus sign in front when negative: every number the program
+// prints is made by this.
+std::string DecimalText(int32_t n);
+
 // The text a template gives for the values, as PrintFormatted prints it.
 std::string FormatTemplate(std::string_view fieldTemplate,
                            std::initializer_list<FormatValue> values);

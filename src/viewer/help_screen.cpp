@@ -57,7 +57,7 @@ void ShowHelp(Program& p) {
     PrintText(m, kNoSearch, true);
   } else {
     // The line number as the run-time library prints it: a blank in front, or the minus sign.
-    std::string number = std::to_string(v.foundLine);
+    std::string number = DecimalText(v.foundLine);
     if (v.foundLine >= 0) number.insert(0, 1, ' ');
     PrintText(m, "Last search text was \"" + p.searchText + "\", found at line" + number, true);
     PrintText(m, kPressF3, true);
