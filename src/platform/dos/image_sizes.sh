@@ -5,19 +5,22 @@
 # link map beside the image), largest first.
 set -eu
 elf=$1
-sym() { nm "$elf" | awk -v n="$1" '$3 == n { print strtonum("0x" $1) }'; }
+sym() { printf '%d' "0x$(nm "$elf" | awk -v n="$1" '$3 == n { print $1 }')"; }
 code=$(sym __code_end)
 data=$(sym __data_end)
 bss=$(( $(sym __bss_end) - $(sym __bss_start) ))
 heap=$(( $(sym __heap_end) - $(sym __heap_start) ))
 stack=$(sym __stack_size)
-printf '%s: code %d of 65536 bytes, near data %d + bss %d (heap %d, stack %d)\n' \
+printf '%s: code %d of 65536 bytes; near data %d, bss %d, heap %d, stack %d (of 65536)\n' \
   "$(basename "$elf")" "$code" "$data" "$bss" "$heap" "$stack"
 if [ "${2:-}" = "--per-file" ]; then
-  awk '/^ \.text/ && NF == 1 { name = 1; next }
-       /^ \.text/ && NF >= 4 { bytes[$4] += strtonum($3); next }
-       name && NF == 3 && $1 ~ /^0x/ { bytes[$3] += strtonum($2) }
-       { name = 0 }
-       END { for (f in bytes) if (bytes[f] > 0) printf "%8d  %s\n", bytes[f], f }' \
-    "$elf.map" | sort -rn
+  # A map line names an input section with its address, size and file; long section names
+  # put the numbers on the next line.
+  awk '/^ \.text/ && NF == 1 { pending = 1; next }
+       /^ \.text/ && NF >= 4 { print $3, $4; pending = 0; next }
+       pending && NF == 3 && $1 ~ /^0x/ { print $2, $3 }
+       { pending = 0 }' "$elf.map" |
+  while read -r size file; do echo "$(printf '%d' "$size") $file"; done |
+  awk '{ bytes[$2] += $1 } END { for (f in bytes) if (bytes[f] > 0) printf "%8d  %s\n", bytes[f], f }' |
+  sort -rn
 fi
