@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-plain test-asan install bench fuzz clean
+.PHONY: all deps build dos run test test-plain test-asan install bench fuzz clean
 
 all: build
 
@@ -15,6 +15,10 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
+
+# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build.
+dos: build
+	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
 
 run: build
 	./$(BUILD)/kivo
@@ -40,4 +44,4 @@ fuzz: deps
 	fuzz/run $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-dos

@@ -1,0 +1,212 @@
+// KIVO.EXE in DOSBox. A document of known lines is attached to the DOS viewer image; the
+// resident key feeder types keys while the viewer waits and takes pictures of the screen
+// (S), so the rows and their attributes are checked as the DOS text buffer holds them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosbox_runner.h"
+
+namespace kivo::dostest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// BIOS key words: scan code and character.
+constexpr char kDown[] = "5000";
+constexpr char kPgDn[] = "5100";
+constexpr char kEnd[] = "4F00";
+constexpr char kEsc[] = "011B";
+constexpr char kEnter[] = "1C0D";
+constexpr char kRight[] = "4D00";
+
+constexpr uint8_t kTextAttr = 0x0F;
+constexpr uint8_t kBarAttr = 0x1F;
+constexpr uint8_t kFoundAttr = 0x3E;
+
+constexpr int kLines = 100;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string LineText(int i) {
+  std::string line = "Line " + std::to_string(i) + ": the DOS test document";
+  if (i == 5) line += " " + std::string(100, 'x') + " END";  // longer than the screen
+  return line;
+}
+
+// Typed text as key words: no scan code, the character alone.
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) {
+    char word[8];
+    std::snprintf(word, sizeof word, "00%02X", static_cast<unsigned char>(c));
+    keys.push_back(word);
+  }
+  return keys;
+}
+
+class DosViewer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path dir = fs::temp_directory_path() / ("kivo-dos-fixture-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string text;
+    for (int i = 1; i <= kLines; ++i) text += LineText(i) + "\r\n";
+    std::ofstream(dir / "doc.txt", std::ios::binary) << text;
+    const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
+                                (dir / "doc.txt").string() + "' -o '" + (dir / "DOC.EXE").string() +
+                                "' --viewer '" + KIVO_DOS_DIR + "/kivo-image.exe'" +
+                                " --name KIVO --title 'DOS test' --date '12/21/26 01:00'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    viewer = new std::string(ReadFile(dir / "DOC.EXE"));
+    keyfeed = new std::string(ReadFile(fs::path(KIVO_DOS_DIR) / "keyfeed.exe"));
+    fs::remove_all(dir);
+    ASSERT_FALSE(viewer->empty());
+    ASSERT_FALSE(keyfeed->empty());
+  }
+
+  // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it;
+  // afterwards the screen is dumped and the exit code kept in RC.TXT.
+  static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
+                         const std::string& exe = *viewer) {
+    std::vector<std::string> batch;
+    if (!items.empty()) {
+      std::string feed = "KEYFEED";
+      for (const std::string& item : items) feed += " " + item;
+      batch.push_back(feed);
+    }
+    batch.push_back("DOC" + (args.empty() ? "" : " " + args));
+    for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
+    batch.push_back("KEYFEED /D");
+    return RunInDosbox({{"DOC.EXE", exe}, {"KEYFEED.EXE", *keyfeed}}, batch);
+  }
+
+  static std::string ExitCode(const Files& got) {
+    auto it = got.find("RC.TXT");
+    if (it == got.end()) return "(none)";
+    std::string rc = it->second;
+    rc.erase(rc.find_last_not_of("\r\n ") + 1);
+    return rc;
+  }
+
+  static inline std::string* viewer = nullptr;
+  static inline std::string* keyfeed = nullptr;
+};
+
+// The rows of document lines from first, as the viewer shows them: cut at column 80.
+void ExpectDocumentRows(const Screen& s, int first) {
+  for (int row = 2; row <= 24; ++row) {
+    const int line = first + row - 2;
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(s.Row(row), line <= kLines ? LineText(line).substr(0, 80) : "");
+    EXPECT_EQ(s.Attribute(row, 1), kTextAttr);
+    EXPECT_EQ(s.Attribute(row, 80), kTextAttr);
+  }
+}
+
+TEST_F(DosViewer, FirstScreenThenKeysMoveItAndEscEndsWithCodeZero) {
+  Files got = RunViewer("", {"S", kDown, kDown, "S", kPgDn, "S", kEnd, "S", kEsc});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "9 of 9\r\n");  // every key was read by the viewer
+
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(first.rows, 25);
+  ASSERT_EQ(first.columns, 80);
+  EXPECT_EQ(first.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
+  EXPECT_EQ(first.Attribute(1, 1), kBarAttr);
+  EXPECT_EQ(first.Attribute(1, 80), kBarAttr);
+  ExpectDocumentRows(first, 1);
+  EXPECT_EQ(first.Row(25),
+            "==DOS test                      12/21/26 01:00 Line     1:  100 Col    1: 134===");
+  EXPECT_EQ(first.Attribute(25, 1), kBarAttr);
+  EXPECT_EQ(first.Attribute(25, 80), kBarAttr);
+
+  const Screen down = ParseScreen(got["SNAP2.BIN"]);
+  ExpectDocumentRows(down, 3);
+  EXPECT_NE(down.Row(25).find("Line     3:  100"), std::string::npos) << down.Row(25);
+
+  const Screen page = ParseScreen(got["SNAP3.BIN"]);
+  const int top = 3 + 20;  // a page is 20 lines at 25 rows
+  ExpectDocumentRows(page, top);
+  EXPECT_NE(page.Row(25).find("Line    23:  100"), std::string::npos) << page.Row(25);
+
+  // End: the last screen of the document.
+  const Screen end = ParseScreen(got["SNAP4.BIN"]);
+  ExpectDocumentRows(end, kLines - 20);  // top = lineCount - pageLines
+
+  // Esc: the last screen stays, the status row is cleared, and the code is 0.
+  const Screen last = ParseScreen(got["SCREEN.BIN"]);
+  ExpectDocumentRows(last, kLines - 20);
+  EXPECT_EQ(last.Row(25), "");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+TEST_F(DosViewer, SearchMovesToTheMatchAndShowsItInTheFoundColours) {
+  std::vector<std::string> items = {"352F"};  // "/"
+  for (const std::string& key : Typed("line 42:")) items.push_back(key);
+  items.insert(items.end(), {"S", kEnter, "S", kRight, "S", kEsc});
+  Files got = RunViewer("", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "15 of 15\r\n");
+
+  const Screen prompt = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_NE(prompt.Row(25).find("line 42:"), std::string::npos) << prompt.Row(25);
+
+  const Screen found = ParseScreen(got["SNAP2.BIN"]);
+  int row = 0;
+  for (int r = 2; r <= 24; ++r)
+    if (found.Row(r).rfind("Line 42:", 0) == 0) row = r;
+  ASSERT_NE(row, 0) << "line 42 is not on the screen";
+  for (int column = 1; column <= 8; ++column) EXPECT_EQ(found.Attribute(row, column), kFoundAttr);
+  EXPECT_EQ(found.Attribute(row, 9), kTextAttr);
+
+  const Screen right = ParseScreen(got["SNAP3.BIN"]);
+  EXPECT_EQ(right.Row(row), LineText(42).substr(1));
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+TEST_F(DosViewer, UsageTextForHelpOption) {
+  Files got = RunViewer("/?", {});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("Command syntax:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  /? or /HELP or HELP gives you this syntactical help"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
+  // The first tail block's length now points far beyond the file: the document block that
+  // should follow it cannot be read.
+  std::string exe = *viewer;
+  const auto byte = [&exe](size_t i) { return static_cast<uint8_t>(exe[i]); };
+  const size_t last = byte(2) | byte(3) << 8, pages = byte(4) | byte(5) << 8;
+  const size_t image = last != 0 ? (pages - 1) * 512 + last : pages * 512;
+  ASSERT_LT(image + 4, exe.size());
+  exe.replace(image, 4, std::string("\x00\x00\x00\x70", 4));
+  Files got = RunViewer("", {}, exe);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("\nIllegal function call in module KIVOINCL at address 1000:0210\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(ExitCode(got), "2");
+}
+
+}  // namespace
+}  // namespace kivo::dostest
