@@ -25,7 +25,6 @@ constexpr char kConfiguration[] = R"([sdl]
 fullscreen=false
 output=surface
 [dosbox]
-machine=svga_s3
 memsize=16
 [render]
 frameskip=0
@@ -109,7 +108,7 @@ bool Dosbox(const fs::path& home, const fs::path& conf, int timeoutSeconds) {
 }  // namespace
 
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
-                  int timeoutSeconds) {
+                  const std::string& machine, int timeoutSeconds) {
   char pattern[] = "/tmp/kivo-dosbox-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path home = pattern;
@@ -119,8 +118,10 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   std::string script = "@ECHO OFF\r\n";
   for (const std::string& line : batch) script += line + "\r\n";
   WriteFile(drive / "RUN.BAT", script);
+  // A later [dosbox] section adds to the first one.
   WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount c \"" + drive.string() +
-                                      "\"\nc:\ncall RUN.BAT\nexit\n");
+                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" +
+                                      machine + "\n");
   const bool ended = Dosbox(home, home / "dosbox.conf", timeoutSeconds);
   Files result;
   for (const auto& entry : fs::directory_iterator(drive))

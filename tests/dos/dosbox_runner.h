@@ -14,8 +14,9 @@ using Files = std::map<std::string, std::string>;  // DOS name in capitals -> by
 
 // Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
 // A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".
+// machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
-                  int timeoutSeconds = 60);
+                  const std::string& machine = "svga_s3", int timeoutSeconds = 60);
 
 // Batch lines that write the exit code of the command before them to file: IF ERRORLEVEL n
 // holds for every code of n or more, so each n up to 255 sets RC in turn.

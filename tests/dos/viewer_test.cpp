@@ -78,7 +78,8 @@ class DosViewer : public testing::Test {
   // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it;
   // afterwards the screen is dumped and the exit code kept in RC.TXT.
   static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
-                         const std::string& exe = *viewer) {
+                         const std::string& exe = *viewer,
+                         const std::string& machine = "svga_s3") {
     std::vector<std::string> batch;
     if (!items.empty()) {
       std::string feed = "KEYFEED";
@@ -88,7 +89,7 @@ class DosViewer : public testing::Test {
     batch.push_back("DOC" + (args.empty() ? "" : " " + args));
     for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
     batch.push_back("KEYFEED /D");
-    return RunInDosbox({{"DOC.EXE", exe}, {"KEYFEED.EXE", *keyfeed}}, batch);
+    return RunInDosbox({{"DOC.EXE", exe}, {"KEYFEED.EXE", *keyfeed}}, batch, machine);
   }
 
   static std::string ExitCode(const Files& got) {
@@ -148,6 +149,35 @@ TEST_F(DosViewer, FirstScreenThenKeysMoveItAndEscEndsWithCodeZero) {
   const Screen last = ParseScreen(got["SCREEN.BIN"]);
   ExpectDocumentRows(last, kLines - 20);
   EXPECT_EQ(last.Row(25), "");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// A monochrome adapter: the same screen, in its text buffer at B000h.
+TEST_F(DosViewer, MonochromeAdapterShowsTheSameScreen) {
+  Files got = RunViewer("", {"S", kDown, "S", kEsc}, *viewer, "hercules");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "4 of 4\r\n");
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(first.rows, 25);
+  EXPECT_EQ(first.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
+  EXPECT_EQ(first.Attribute(1, 1), kBarAttr);
+  ExpectDocumentRows(first, 1);
+  ExpectDocumentRows(ParseScreen(got["SNAP2.BIN"]), 2);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// What make dos builds: the viewer with the guide attached shows the guide.
+TEST_F(DosViewer, BuiltViewerShowsTheGuide) {
+  const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE");
+  std::ifstream guide(fs::path(KIVO_SOURCE_DIR) / "docs" / "guide.txt");
+  std::string firstLine;
+  std::getline(guide, firstLine);
+  ASSERT_FALSE(exe.empty());
+  Files got = RunViewer("", {"S", kEsc}, exe);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(s.Row(2), firstLine.substr(0, 80));
+  EXPECT_EQ(s.Row(25).substr(0, 19), "==KIVO User's Guide");
   EXPECT_EQ(ExitCode(got), "0");
 }
 
