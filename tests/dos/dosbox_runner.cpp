@@ -120,8 +120,8 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   WriteFile(drive / "RUN.BAT", script);
   // A later [dosbox] section adds to the first one.
   WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount c \"" + drive.string() +
-                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" +
-                                      machine + "\n");
+                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine +
+                                      "\n");
   const bool ended = Dosbox(home, home / "dosbox.conf", timeoutSeconds);
   Files result;
   for (const auto& entry : fs::directory_iterator(drive))
@@ -151,7 +151,8 @@ std::string Screen::Row(int row) const {
 }
 
 uint8_t Screen::Character(int row, int column) const {
-  return static_cast<uint8_t>(cells.at(static_cast<size_t>(((row - 1) * columns + column - 1) * 2)));
+  return static_cast<uint8_t>(
+      cells.at(static_cast<size_t>(((row - 1) * columns + column - 1) * 2)));
 }
 
 uint8_t Screen::Attribute(int row, int column) const {

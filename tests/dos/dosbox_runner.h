@@ -28,7 +28,7 @@ struct Screen {
   int columns = 0;
   int rows = 0;
   std::string cells;
-  std::string Row(int row) const;            // the characters, trailing blanks removed
+  std::string Row(int row) const;  // the characters, trailing blanks removed
   uint8_t Attribute(int row, int column) const;
   uint8_t Character(int row, int column) const;
 };

@@ -58,7 +58,8 @@ std::vector<std::string> Typed(const std::string& text) {
 class DosViewer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path dir = fs::temp_directory_path() / ("kivo-dos-fixture-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kivo-dos-fixture-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string text;
     for (int i = 1; i <= kLines; ++i) text += LineText(i) + "\r\n";
@@ -78,8 +79,7 @@ class DosViewer : public testing::Test {
   // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it;
   // afterwards the screen is dumped and the exit code kept in RC.TXT.
   static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
-                         const std::string& exe = *viewer,
-                         const std::string& machine = "svga_s3") {
+                         const std::string& exe = *viewer, const std::string& machine = "svga_s3") {
     std::vector<std::string> batch;
     if (!items.empty()) {
       std::string feed = "KEYFEED";
@@ -212,8 +212,7 @@ TEST_F(DosViewer, UsageTextForHelpOption) {
   std::string screen;
   for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
   EXPECT_NE(screen.find("Command syntax:"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("  /? or /HELP or HELP gives you this syntactical help"),
-            std::string::npos)
+  EXPECT_NE(screen.find("  /? or /HELP or HELP gives you this syntactical help"), std::string::npos)
       << screen;
   EXPECT_EQ(ExitCode(got), "0");
 }

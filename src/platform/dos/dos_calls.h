@@ -175,7 +175,10 @@ inline void SetCursor(uint8_t row, uint8_t column) {  // from 0
 // better, unchanged otherwise.
 inline uint8_t EgaInformation() {
   uint16_t ax = 0x1200, bx = 0xFF10, cx = 0;
-  asm volatile("pushw %%bp\n\tint $0x10\n\tpopw %%bp" : "+a"(ax), "+b"(bx), "+c"(cx) : : "memory", "cc");
+  asm volatile("pushw %%bp\n\tint $0x10\n\tpopw %%bp"
+               : "+a"(ax), "+b"(bx), "+c"(cx)
+               :
+               : "memory", "cc");
   return static_cast<uint8_t>(bx);
 }
 

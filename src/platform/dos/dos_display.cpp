@@ -68,9 +68,13 @@ void DosDisplay::Show(const VideoMemory& video) {
   }
 }
 
-bool DosDisplay::EgaPresent() { return bios::EgaInformation() <= 3; }
+bool DosDisplay::EgaPresent() {
+  return bios::EgaInformation() <= 3;
+}
 
-bool DosDisplay::VgaPresent() { return bios::DisplayCombination() == 0x1A; }
+bool DosDisplay::VgaPresent() {
+  return bios::DisplayCombination() == 0x1A;
+}
 
 bool DosDisplay::SetScreenRows(int rows) {
   if (Monochrome() && rows != 25) return false;
@@ -93,7 +97,9 @@ bool DosDisplay::SetScreenRows(int rows) {
   return BiosRows() == rows;
 }
 
-void DosDisplay::Beep() { bios::Teletype('\a'); }
+void DosDisplay::Beep() {
+  bios::Teletype('\a');
+}
 
 // AX = 1100h: BH bytes per character, BL the font block, CX characters from DX, the bitmaps
 // at ES:BP.
@@ -105,6 +111,8 @@ void DosDisplay::LoadGlyph(uint8_t code, const uint8_t bitmap[16]) {
                : "memory", "cc");
 }
 
-void DosDisplay::RestoreCharacterSet() { LoadRomFont(0x1114); }
+void DosDisplay::RestoreCharacterSet() {
+  LoadRomFont(0x1114);
+}
 
 }  // namespace kivo

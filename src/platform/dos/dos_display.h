@@ -19,7 +19,10 @@ class DosDisplay : public Display {
   // Copies the cells into video memory (when any changed) and places the cursor.
   void Show(const VideoMemory& video);
   // After another program used the screen: the next Show copies every cell again.
-  void Forget() { shownRows_ = 0; cursorRow_ = 0; }
+  void Forget() {
+    shownRows_ = 0;
+    cursorRow_ = 0;
+  }
   bool Monochrome() const { return segment_ == 0xB000; }
 
   bool EgaPresent() override;

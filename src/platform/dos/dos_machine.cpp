@@ -10,7 +10,9 @@ namespace {
 
 // What the window reader may use: the near heap's largest free block, as the PC's run-time
 // library reported its free string space.
-int32_t FreeStringSpace() { return static_cast<int32_t>(LargestFreeBlock()); }
+int32_t FreeStringSpace() {
+  return static_cast<int32_t>(LargestFreeBlock());
+}
 
 }  // namespace
 
@@ -19,7 +21,7 @@ DosMachine::DosMachine()
       dos_(runtime_),
       keyboard_(display_, machine_.video),
       shell_(display_, machine_.video, runtime_),
-      machine_{VideoMemory{}, display_, keyboard_, mouse_,   clock_,
+      machine_{VideoMemory{}, display_, keyboard_, mouse_,           clock_,
                dos_,          shell_,   runtime_,  FreeStringSpace()} {
   runtime_.SetDos(&dos_);
   display_.Start();

@@ -43,15 +43,17 @@ std::string Comspec() {
 int32_t Exec(const char* program) {
   static char tail[2] = {0, '\r'};
   struct [[gnu::packed]] ParameterBlock {
-    uint16_t environment, tailOffset, tailSegment, fcb1Offset, fcb1Segment, fcb2Offset,
-        fcb2Segment;
+    uint16_t environment, tailOffset, tailSegment, fcb1Offset, fcb1Segment, fcb2Offset, fcb2Segment;
   };
   uint16_t ds;
   asm volatile("movw %%ds, %0" : "=r"(ds));
   // Environment 0: the child gets a copy of this program's environment.
-  const ParameterBlock block{0,    static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail)),
-                             ds,   0x5C,
-                             dos_psp_segment, 0x6C,
+  const ParameterBlock block{0,
+                             static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail)),
+                             ds,
+                             0x5C,
+                             dos_psp_segment,
+                             0x6C,
                              dos_psp_segment};
   uint16_t ax = 0x4B00;
   uintptr_t dx = reinterpret_cast<uintptr_t>(program);

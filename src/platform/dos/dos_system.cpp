@@ -35,7 +35,9 @@ bool ToPathBuffer(std::string_view name) {
 
 // Under DOS 3 and later files are opened with sharing mode deny-none, so the running
 // executable and a file another program has open can be read.
-uint8_t ReadAccess() { return static_cast<uint8_t>(dos::Version()) >= 3 ? 0x40 : 0x00; }
+uint8_t ReadAccess() {
+  return static_cast<uint8_t>(dos::Version()) >= 3 ? 0x40 : 0x00;
+}
 
 // A device name as the run-time library writes it: "LPT1:" or "LPT1:BIN" (raw) names the
 // device LPT1. A colon after the first two characters cannot belong to a drive.
@@ -338,8 +340,9 @@ void DosSystem::Write(int handle, std::string_view bytes) {
     const int32_t n = dos::Write(h, bytes.data(), part);
     if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceWrite);
     // DOS before version 4 reports a full disk as a short count.
-    if (n < part) runtime_.Fail(file.device ? failure::kDeviceTimeout : failure::kDiskFull,
-                                kMainModule, kPlaceWrite);
+    if (n < part)
+      runtime_.Fail(file.device ? failure::kDeviceTimeout : failure::kDiskFull, kMainModule,
+                    kPlaceWrite);
     bytes.remove_prefix(part);
   }
 }

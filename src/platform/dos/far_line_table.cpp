@@ -12,7 +12,9 @@ namespace {
 constexpr int kEntries = 16001;
 uint16_t tableSegment = 0;
 
-uint16_t Offset(int i) { return static_cast<uint16_t>(static_cast<unsigned>(i) * 4u); }
+uint16_t Offset(int i) {
+  return static_cast<uint16_t>(static_cast<unsigned>(i) * 4u);
+}
 
 }  // namespace
 

@@ -7,8 +7,12 @@
 
 namespace kivo::far {
 
-inline void LoadFs(uint16_t segment) { asm volatile("movw %0, %%fs" : : "r"(segment) : "memory"); }
-inline void LoadGs(uint16_t segment) { asm volatile("movw %0, %%gs" : : "r"(segment) : "memory"); }
+inline void LoadFs(uint16_t segment) {
+  asm volatile("movw %0, %%fs" : : "r"(segment) : "memory");
+}
+inline void LoadGs(uint16_t segment) {
+  asm volatile("movw %0, %%gs" : : "r"(segment) : "memory");
+}
 
 template <class T>
 inline T PeekFs(uint16_t offset) {
@@ -42,11 +46,10 @@ inline void PokeGs(uint16_t offset, T v) {
 // The code is assembled as .code16gcc, so the string instruction uses ESI, EDI and ECX.
 inline void CopyWordsToGs(uint16_t offset, const void* source, uint16_t count) {
   uint32_t di = offset, cx = count;
-  asm volatile(
-      "pushw %%es\n\tpushw %%gs\n\tpopw %%es\n\trep movsw\n\tpopw %%es"
-      : "+D"(di), "+S"(source), "+c"(cx)
-      :
-      : "memory");
+  asm volatile("pushw %%es\n\tpushw %%gs\n\tpopw %%es\n\trep movsw\n\tpopw %%es"
+               : "+D"(di), "+S"(source), "+c"(cx)
+               :
+               : "memory");
 }
 
 }  // namespace kivo::far

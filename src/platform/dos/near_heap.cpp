@@ -27,7 +27,9 @@ uint32_t HeapBytes() {
   return static_cast<uint32_t>(__heap_end - __heap_start) & ~3u;
 }
 
-Block* At(uint32_t offset) { return reinterpret_cast<Block*>(__heap_start + offset); }
+Block* At(uint32_t offset) {
+  return reinterpret_cast<Block*>(__heap_start + offset);
+}
 
 void Start() {
   // One free block of at most FFFCh bytes covers the heap (it is always smaller than that).
@@ -90,11 +92,21 @@ void* operator new(size_t n) {
   if (void* p = kivo::Allocate(n)) return p;
   kivo::OutOfMemory();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return kivo::Allocate(n); }
+void* operator new[](size_t n) {
+  return operator new(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  return kivo::Allocate(n);
+}
 void operator delete(void* p) noexcept {
   if (p != nullptr) (static_cast<kivo::Block*>(p) - 1)->used = 0;
 }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept {
+  operator delete(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  operator delete(p);
+}

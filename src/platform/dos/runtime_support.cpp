@@ -66,22 +66,44 @@ size_t strlen(const char* s) {
 // Static objects register their destructors here. The program ends through int 21h/4Ch
 // and has nothing to tear down, so the registrations are dropped.
 void* __dso_handle = nullptr;
-int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+int __cxa_atexit(void (*)(void*), void*, void*) {
+  return 0;
+}
 
-[[noreturn]] void __cxa_pure_virtual() { Die("Pure virtual call\r\n"); }
+[[noreturn]] void __cxa_pure_virtual() {
+  Die("Pure virtual call\r\n");
+}
 
-[[noreturn]] void abort() { Die("Abnormal program termination\r\n"); }
+[[noreturn]] void abort() {
+  Die("Abnormal program termination\r\n");
+}
 
 }  // extern "C"
 
 // libstdc++ calls these where it would throw (declared in <bits/functexcept.h>).
 namespace std {
-[[noreturn]] void __throw_bad_alloc() { Die("Out of memory\r\n"); }
-[[noreturn]] void __throw_bad_array_new_length() { Die("Out of memory\r\n"); }
-[[noreturn]] void __throw_length_error(const char*) { Die("Out of string space\r\n"); }
-[[noreturn]] void __throw_out_of_range_fmt(const char*, ...) { Die("Subscript out of range\r\n"); }
-[[noreturn]] void __throw_out_of_range(const char*) { Die("Subscript out of range\r\n"); }
-[[noreturn]] void __throw_logic_error(const char*) { Die("Illegal function call\r\n"); }
-[[noreturn]] void __throw_bad_function_call() { Die("Illegal function call\r\n"); }
-[[noreturn]] void __throw_bad_optional_access() { Die("Illegal function call\r\n"); }
+[[noreturn]] void __throw_bad_alloc() {
+  Die("Out of memory\r\n");
+}
+[[noreturn]] void __throw_bad_array_new_length() {
+  Die("Out of memory\r\n");
+}
+[[noreturn]] void __throw_length_error(const char*) {
+  Die("Out of string space\r\n");
+}
+[[noreturn]] void __throw_out_of_range_fmt(const char*, ...) {
+  Die("Subscript out of range\r\n");
+}
+[[noreturn]] void __throw_out_of_range(const char*) {
+  Die("Subscript out of range\r\n");
+}
+[[noreturn]] void __throw_logic_error(const char*) {
+  Die("Illegal function call\r\n");
+}
+[[noreturn]] void __throw_bad_function_call() {
+  Die("Illegal function call\r\n");
+}
+[[noreturn]] void __throw_bad_optional_access() {
+  Die("Illegal function call\r\n");
+}
 }  // namespace std
