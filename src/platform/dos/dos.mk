@@ -23,7 +23,8 @@ LOGIC_SRCS := $(filter-out $(SRC)/startup/main.cpp,$(wildcard $(SRC)/startup/*.c
   $(wildcard $(SRC)/program/*.cpp) $(wildcard $(SRC)/document/*.cpp) \
   $(wildcard $(SRC)/viewer/*.cpp) $(wildcard $(SRC)/commands/*.cpp) \
   $(wildcard $(SRC)/text/*.cpp) $(wildcard $(SRC)/platform/*.cpp)
-# The DOS platform; the C++ runtime support is shared with the test programs.
+# The DOS platform (the entry is startup/dos_main.cpp, among the logic's sources); the C++
+# runtime support is shared with the test programs.
 RUNTIME_SRCS := $(DOSDIR)/runtime_support.cpp $(DOSDIR)/near_heap.cpp
 DOS_SRCS := $(filter-out $(RUNTIME_SRCS),$(wildcard $(DOSDIR)/*.cpp))
 TOOLS := $(patsubst $(TOOLDIR)/%.cpp,$(OUT)/%.exe,$(wildcard $(TOOLDIR)/*.cpp))

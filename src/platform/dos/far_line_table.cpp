@@ -1,6 +1,6 @@
 // The line table's DOS block. Entry i lies at offset 4 i, below 64,004, so every offset is a
 // 16-bit one; FS is loaded on each access, since a child program or a driver may change it.
-#include "platform/dos/far_line_table.h"
+#include "platform/far_line_table.h"
 
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/far_memory.h"

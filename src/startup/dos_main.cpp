@@ -1,9 +1,8 @@
 // Entry point of KIVO.EXE: the line table's DOS block, the machine, then the program, as
 // the host's main runs it.
-#include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_machine.h"
-#include "platform/dos/far_line_table.h"
-#include "startup/program.h"
+#include "platform/far_line_table.h"
+#include "program/program.h"
 #include "startup/slots.h"
 #include "startup/startup.h"
 

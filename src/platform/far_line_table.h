@@ -1,6 +1,8 @@
-// LineTable in the DOS build: 16,001 entries of 32 bits in a DOS memory block of its own,
-// read and written through FS. Reading an entry gives its value; writing goes through the
-// Entry that the non-const call returns, so the logic's p.lineTable(i) = v works unchanged.
+// LineTable kept outside the program's own memory, for a platform whose near data cannot
+// hold its 64,004 bytes (the DOS build, which defines KIVO_FAR_LINE_TABLE; its platform
+// keeps the entries in a DOS memory block of their own). Reading an entry gives its value;
+// writing goes through the Entry that the non-const call returns, so the logic's
+// p.lineTable(i) = v works unchanged.
 #pragma once
 
 #include <cstdint>
