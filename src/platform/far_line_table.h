@@ -15,6 +15,7 @@ int32_t FarLineEntry(int i);
 void SetFarLineEntry(int i, int32_t value);
 void ClearFarLineTable();
 
+#if defined(KIVO_FAR_LINE_TABLE)
 struct LineTable {
   class Entry {
    public:
@@ -32,5 +33,6 @@ struct LineTable {
   int32_t operator()(int i) const { return FarLineEntry(i); }
   void Clear() { ClearFarLineTable(); }
 };
+#endif
 
 }  // namespace kivo

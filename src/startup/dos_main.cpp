@@ -12,7 +12,8 @@ constexpr uint16_t kPlaceStart = 0x0100;
 
 }  // namespace
 
-int dos_main() {
+// Called by crt0, which ends the program with the result.
+extern "C" int dos_main() {
   static kivo::DosMachine host;
   kivo::Machine& m = host.machine();
   if (!kivo::AllocateFarLineTable())

@@ -1,7 +1,8 @@
 # KIVO.EXE, the viewer as a real-mode DOS program (small model, 386 or later), and the DOS
 # programs its tests use. g++ compiles for 16-bit real mode (-m16); the linker script lays
 # the file out as a relocation-free MZ executable, and configqz attaches the guide.
-#   make -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=build/configqz
+#   make -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=build/configqz [DOS_FLAGS=...]
+#   make -f src/platform/dos/dos.mk OUT=build-dos sizes    code bytes per object file
 OUT      ?= build-dos
 CONFIGQZ ?= build/configqz
 DOS_CXX  ?= g++
@@ -9,12 +10,14 @@ SRC      := src
 DOSDIR   := $(SRC)/platform/dos
 TOOLDIR  := tests/dos/tools
 
+# -fno-ipa-sra keeps one shared copy of each std::string member instead of a reduced clone
+# in every file that calls it (about 5 KB of code less).
 CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector \
   -fno-threadsafe-statics -mno-sse -mno-mmx -mno-80387 -mregparm=3 \
-  -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns \
+  -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra \
   -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror \
-  -DKIVO_FAR_LINE_TABLE -I$(SRC)
+  -DKIVO_FAR_LINE_TABLE -I$(SRC) $(DOS_FLAGS)
 LDFLAGS  := -m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections \
   -Wl,--no-check-sections -Wl,--no-warn-rwx-segments -Wl,-T,$(DOSDIR)/kivo_dos.ld
 
@@ -37,7 +40,12 @@ RUNTIME_OBJS := $(OUT)/obj/crt0.o $(call obj,$(RUNTIME_SRCS))
 .PHONY: all sizes
 all: $(OUT)/KIVO.EXE $(TOOLS)
 
-$(OUT)/obj/%.o: %.cpp
+# Objects are rebuilt when the flags change.
+FLAGS_FILE := $(OUT)/obj/flags
+$(shell mkdir -p $(OUT)/obj && echo '$(CXXFLAGS)' | cmp -s - $(FLAGS_FILE) || \
+  echo '$(CXXFLAGS)' > $(FLAGS_FILE))
+
+$(OUT)/obj/%.o: %.cpp $(FLAGS_FILE)
 	@mkdir -p $(dir $@)
 	$(DOS_CXX) $(CXXFLAGS) -MMD -MP -c $< -o $@
 $(OUT)/obj/%.o: %.S
