@@ -35,10 +35,13 @@ if ! echo 'int x;' | "$CXX" -m16 -x c++ -include cstdint -c -o /dev/null - 2>/de
   exit 77
 fi
 mkdir -p "$out"
-files=$(ls src/startup/*.cpp src/document/*.cpp src/viewer/*.cpp src/commands/*.cpp \
-           src/text/*.cpp src/platform/*.cpp | grep -v '^src/startup/main.cpp$')
+shopt -s nullglob
+files=()
+for f in src/{startup,document,viewer,commands,text,program,platform}/*.cpp; do
+  [ "$f" = src/startup/main.cpp ] || files+=("$f")
+done
 objs=()
-for f in $files; do
+for f in "${files[@]}"; do
   o=$out/$(echo "${f#src/}" | tr / _).o
   "$CXX" "${FLAGS[@]}" -c "$f" -o "$o" &
   objs+=("$o")

@@ -76,6 +76,17 @@ void PrintText(Machine& m, std::string_view text, bool endLine) {
   m.display.ConsoleOutput(text, endLine);
 }
 
+void PrintLines(Machine& m, std::string_view text, std::string_view insert) {
+  while (!text.empty()) {
+    size_t end = 0;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\1') ++end;
+    const bool endLine = end < text.size() && text[end] == '\n';
+    if (end > 0 || endLine) PrintText(m, text.substr(0, end), endLine);
+    if (end < text.size() && text[end] == '\1') PrintText(m, insert, false);
+    text.remove_prefix(end < text.size() ? end + 1 : end);
+  }
+}
+
 std::string DecimalText(int32_t n) {
   char digits[11];  // 4294967295 at most, filled from the end
   char* p = digits + sizeof digits;

@@ -19,6 +19,9 @@ void ClearScreen(Machine& m);
 void SetColors(Machine& m, int16_t fg, int16_t bg);
 void MoveCursor(Machine& m, int row, int column);
 void PrintText(Machine& m, std::string_view text, bool endLine);
+// Prints a text held as data: each '\n' ends a line, and each '\1' stands for insert, which
+// is printed as it is. What follows the last '\n' is printed without ending the line.
+void PrintLines(Machine& m, std::string_view text, std::string_view insert = {});
 
 // One value for a template field: a string for a backslash field, a number for a # field.
 struct FormatValue {

@@ -76,6 +76,18 @@ TEST(DecimalTextTest, DigitsAndSignAtTheEnds) {
   EXPECT_EQ(FormatTemplate("##########", {FormatValue(INT32_MIN)}), "%-2147483648");
 }
 
+TEST_F(ConsoleTest, PrintLinesEndsLinesAtNewlinesAndPrintsTheInsertAsItIs) {
+  ClearScreen(m);
+  PrintLines(m, "one \1!\n\nthree\n\1 tail", "a\nb\1");
+  EXPECT_EQ(Row(1).substr(0, 10), "one a\nb\1! ");
+  EXPECT_EQ(Row(2), std::string(80, ' '));
+  EXPECT_EQ(Row(3).substr(0, 6), "three ");
+  EXPECT_EQ(Row(4).substr(0, 10), "a\nb\1 tail ");
+  EXPECT_EQ(m.video.cursorRow, 4);  // the text after the last newline leaves the line open
+  EXPECT_EQ(m.video.cursorColumn, 10);
+  EXPECT_EQ(sm.display.consoleOutput, "one a\nb\1!\n\nthree\na\nb\1 tail");
+}
+
 TEST_F(ConsoleTest, PrintTextEndsLinesAndScrollsFromTheLastRow) {
   SetColors(m, 15, 1);
   ClearScreen(m);
