@@ -114,7 +114,11 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   const fs::path home = pattern;
   const fs::path drive = home / "c";
   fs::create_directory(drive);
-  for (const auto& [name, bytes] : files) WriteFile(drive / Capitals(name), bytes);
+  for (const auto& [name, bytes] : files) {
+    const fs::path path = drive / Capitals(name);
+    fs::create_directories(path.parent_path());
+    if (name.back() != '/') WriteFile(path, bytes);
+  }
   std::string script = "@ECHO OFF\r\n";
   for (const std::string& line : batch) script += line + "\r\n";
   WriteFile(drive / "RUN.BAT", script);

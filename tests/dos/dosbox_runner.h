@@ -10,7 +10,9 @@
 
 namespace kivo::dostest {
 
-using Files = std::map<std::string, std::string>;  // DOS name in capitals -> bytes
+// DOS name in capitals -> bytes; a name may hold folders ("SUB/A.TXT"), and one that ends in
+// "/" is an empty folder.
+using Files = std::map<std::string, std::string>;
 
 // Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
 // A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".

@@ -74,6 +74,8 @@ $(OUT)/tools/%.elf: $(OUT)/obj/$(TOOLDIR)/%.o $(RUNTIME_OBJS) $(DOSDIR)/kivo_dos
 	$(DOS_CXX) $(LDFLAGS) -Wl,--defsym,__heap_minimum=0 $(RUNTIME_OBJS) \
 	  $(filter %.o,$(filter-out $(RUNTIME_OBJS),$^)) -o $@
 $(OUT)/tools/keyfeed.elf: $(OUT)/obj/$(TOOLDIR)/keyfeed_entry.o
+$(OUT)/tools/dosprobe.elf: $(DOS_OBJS) $(call obj,$(SRC)/platform/dos_names.cpp \
+    $(SRC)/platform/failure_line.cpp)
 $(OUT)/%.exe: $(OUT)/tools/%.elf
 	objcopy -O binary $< $@
 
