@@ -24,6 +24,7 @@ constexpr char kEnd[] = "4F00";
 constexpr char kEsc[] = "011B";
 constexpr char kEnter[] = "1C0D";
 constexpr char kRight[] = "4D00";
+constexpr char kAltE[] = "1200";
 
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
@@ -163,6 +164,23 @@ TEST_F(DosViewer, MonochromeAdapterShowsTheSameScreen) {
   EXPECT_EQ(first.Attribute(1, 1), kBarAttr);
   ExpectDocumentRows(first, 1);
   ExpectDocumentRows(ParseScreen(got["SNAP2.BIN"]), 2);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// Alt-E: 50 rows on a VGA (the BIOS's 8-by-8 font), a page of 45 lines, and back to 25.
+TEST_F(DosViewer, AltESwitchesTo50RowsAndBack) {
+  Files got = RunViewer("", {kAltE, "S", kAltE, "S", kEsc});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
+  const Screen tall = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(tall.rows, 50);
+  EXPECT_EQ(tall.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
+  for (int row = 2; row <= 49; ++row) EXPECT_EQ(tall.Row(row), LineText(row - 1).substr(0, 80));
+  EXPECT_EQ(tall.Row(50).substr(0, 10), "==DOS test");
+  EXPECT_EQ(tall.Attribute(50, 80), kBarAttr);
+  const Screen back = ParseScreen(got["SNAP2.BIN"]);
+  ASSERT_EQ(back.rows, 25);
+  ExpectDocumentRows(back, 1);
   EXPECT_EQ(ExitCode(got), "0");
 }
 
