@@ -25,6 +25,7 @@ constexpr char kEsc[] = "011B";
 constexpr char kEnter[] = "1C0D";
 constexpr char kRight[] = "4D00";
 constexpr char kAltE[] = "1200";
+constexpr char kAltD[] = "2000";
 
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
@@ -77,10 +78,11 @@ class DosViewer : public testing::Test {
     ASSERT_FALSE(keyfeed->empty());
   }
 
-  // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it;
-  // afterwards the screen is dumped and the exit code kept in RC.TXT.
+  // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it, with
+  // files beside it; afterwards the screen is dumped and the exit code kept in RC.TXT.
   static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
-                         const std::string& exe = *viewer, const std::string& machine = "svga_s3") {
+                         const std::string& exe = *viewer, const std::string& machine = "svga_s3",
+                         Files files = {}) {
     std::vector<std::string> batch;
     if (!items.empty()) {
       std::string feed = "KEYFEED";
@@ -90,7 +92,9 @@ class DosViewer : public testing::Test {
     batch.push_back("DOC" + (args.empty() ? "" : " " + args));
     for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
     batch.push_back("KEYFEED /D");
-    return RunInDosbox({{"DOC.EXE", exe}, {"KEYFEED.EXE", *keyfeed}}, batch, machine);
+    files["DOC.EXE"] = exe;
+    files["KEYFEED.EXE"] = *keyfeed;
+    return RunInDosbox(files, batch, machine);
   }
 
   static std::string ExitCode(const Files& got) {
@@ -181,6 +185,37 @@ TEST_F(DosViewer, AltESwitchesTo50RowsAndBack) {
   const Screen back = ParseScreen(got["SNAP2.BIN"]);
   ASSERT_EQ(back.rows, 25);
   ExpectDocumentRows(back, 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// C:\KIVO.INI is found and read line by line: its COLOR record makes the text yellow on
+// blue (1Eh) and the bars bright white on red (4Fh).
+TEST_F(DosViewer, SettingsFileColoursTheScreen) {
+  Files got = RunViewer("", {"S", kEsc}, *viewer, "svga_s3",
+                        {{"KIVO.INI", "; colours\r\nCOLOR=141 154 157 143\r\n"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(s.Row(2), LineText(1));
+  EXPECT_EQ(s.Attribute(1, 1), 0x4F);
+  EXPECT_EQ(s.Attribute(2, 1), 0x1E);
+  EXPECT_EQ(s.Attribute(25, 80), 0x4F);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// Alt-D, F: the whole document is copied to a file named in the dialog, in the current
+// directory of the current drive, byte for byte.
+TEST_F(DosViewer, CopyOfTheWholeDocumentToAFile) {
+  std::vector<std::string> items = {kAltD, "0066"};  // Alt-D, f
+  for (const std::string& key : Typed("copy.txt")) items.push_back(key);
+  items.insert(items.end(), {kEnter, "S", kEsc});
+  Files got = RunViewer("", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"],
+            std::to_string(items.size()) + " of " + std::to_string(items.size()) + "\r\n");
+  std::string text;
+  for (int i = 1; i <= kLines; ++i) text += LineText(i) + "\r\n";
+  EXPECT_EQ(got["COPY.TXT"], text);
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
   EXPECT_EQ(ExitCode(got), "0");
 }
 
