@@ -26,6 +26,7 @@ constexpr char kEnter[] = "1C0D";
 constexpr char kRight[] = "4D00";
 constexpr char kAltE[] = "1200";
 constexpr char kAltD[] = "2000";
+constexpr char kAltJ[] = "2400";
 
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
@@ -73,6 +74,7 @@ class DosViewer : public testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     viewer = new std::string(ReadFile(dir / "DOC.EXE"));
     keyfeed = new std::string(ReadFile(fs::path(KIVO_DOS_DIR) / "keyfeed.exe"));
+    child = new std::string(ReadFile(fs::path(KIVO_DOS_DIR) / "child.exe"));
     fs::remove_all(dir);
     ASSERT_FALSE(viewer->empty());
     ASSERT_FALSE(keyfeed->empty());
@@ -82,18 +84,20 @@ class DosViewer : public testing::Test {
   // files beside it; afterwards the screen is dumped and the exit code kept in RC.TXT.
   static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
                          const std::string& exe = *viewer, const std::string& machine = "svga_s3",
-                         Files files = {}) {
+                         Files files = {}, const std::string& comspec = "") {
     std::vector<std::string> batch;
     if (!items.empty()) {
       std::string feed = "KEYFEED";
       for (const std::string& item : items) feed += " " + item;
       batch.push_back(feed);
     }
+    if (!comspec.empty()) batch.push_back("SET COMSPEC=" + comspec);
     batch.push_back("DOC" + (args.empty() ? "" : " " + args));
     for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
     batch.push_back("KEYFEED /D");
     files["DOC.EXE"] = exe;
     files["KEYFEED.EXE"] = *keyfeed;
+    files["CHILD.EXE"] = *child;
     return RunInDosbox(files, batch, machine);
   }
 
@@ -107,6 +111,7 @@ class DosViewer : public testing::Test {
 
   static inline std::string* viewer = nullptr;
   static inline std::string* keyfeed = nullptr;
+  static inline std::string* child = nullptr;  // stands in for the command interpreter
 };
 
 // The rows of document lines from first, as the viewer shows them: cut at column 80.
@@ -217,6 +222,26 @@ TEST_F(DosViewer, CopyOfTheWholeDocumentToAFile) {
   EXPECT_EQ(got["COPY.TXT"], text);
   ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
   EXPECT_EQ(ExitCode(got), "0");
+}
+
+// Alt-J runs the command interpreter named by COMSPEC with an empty command line and comes
+// back to the document; one that cannot be started ends the run with the failure line.
+TEST_F(DosViewer, ShellEscapeRunsComspecAndComesBack) {
+  Files got = RunViewer("", {kAltJ, "S", kEsc}, *viewer, "svga_s3", {}, "C:\\CHILD.EXE");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["CHILD.TXT"], "[]");
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
+
+  got = RunViewer("", {kAltJ}, *viewer, "svga_s3", {}, "C:\\NOPE.EXE");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("\nFile not found in module KIVOINCL at address 1000:0433\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(ExitCode(got), "2");
 }
 
 // What make dos builds: the viewer with the guide attached shows the guide.
