@@ -244,6 +244,44 @@ TEST_F(DosViewer, ShellEscapeRunsComspecAndComesBack) {
   EXPECT_EQ(ExitCode(got), "2");
 }
 
+// The largest document: 16,000 lines, nearly a megabyte. End reaches the last entries of
+// the line table (its far block's top), and a search for a missing text reads it all.
+TEST_F(DosViewer, LargestDocumentToItsEndAndSearchedThrough) {
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dos-large-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string text;
+  for (int i = 1; i <= 16000; ++i)
+    text += "Line " + std::to_string(i) + ": " + std::string(50, static_cast<char>('a' + i % 26)) +
+            "\r\n";
+  std::ofstream(dir / "big.txt", std::ios::binary) << text;
+  const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
+                              (dir / "big.txt").string() + "' -o '" + (dir / "BIG.EXE").string() +
+                              "' --viewer '" + KIVO_DOS_DIR + "/kivo-image.exe'" +
+                              " --name KIVO --title 'Big' --date '12/21/26 01:00'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string exe = ReadFile(dir / "BIG.EXE");
+  fs::remove_all(dir);
+  ASSERT_GT(exe.size(), 900000u);
+
+  std::vector<std::string> items = {kEnd, "S", "352F"};
+  for (const std::string& key : Typed("zzq")) items.push_back(key);
+  items.insert(items.end(), {kEnter, "S", kEsc, kEsc});
+  Files got = RunViewer("", items, exe);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"],
+            std::to_string(items.size()) + " of " + std::to_string(items.size()) + "\r\n");
+  const Screen end = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(end.Row(2).substr(0, 12), "Line 15980: ");
+  EXPECT_EQ(end.Row(22).substr(0, 12), "Line 16000: ");
+  EXPECT_EQ(end.Row(23), "");
+  EXPECT_NE(end.Row(25).find("Line 15980:16000"), std::string::npos) << end.Row(25);
+  const Screen missing = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(missing.Row(25), "String \"ZZQ\" not found");
+  EXPECT_EQ(missing.Attribute(25, 1), kBarAttr);
+  EXPECT_EQ(missing.Row(2).substr(0, 12), "Line 15980: ");  // the view stays
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
 // What make dos builds: the viewer with the guide attached shows the guide.
 TEST_F(DosViewer, BuiltViewerShowsTheGuide) {
   const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE");
