@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace kivo {
 
@@ -107,7 +107,7 @@ std::optional<int64_t> ElfImageLength(const ByteReader& read, const ElfLayout& f
     if (count == 0) return true;
     // Entry sizes are 16-bit fields, so a 32-bit division does.
     const uint64_t perRead = std::max<uint32_t>(1, 8192u / static_cast<uint32_t>(size));
-    std::vector<char> buffer;
+    std::string buffer;
     for (uint64_t first = 0; first < count; first += perRead) {
       const uint64_t n = std::min(perRead, count - first);
       buffer.resize(static_cast<size_t>((n - 1) * size + static_cast<uint64_t>(needed)));
