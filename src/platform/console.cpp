@@ -88,16 +88,16 @@ void PrintLines(Machine& m, std::string_view text, std::string_view insert) {
 }
 
 std::string DecimalText(int32_t n) {
-  char digits[11];  // 4294967295 at most, filled from the end
-  char* p = digits + sizeof digits;
+  char digits[11];  // -2147483648 at most, filled from the end
+  char* const end = digits + sizeof digits;
+  char* p = end;
   uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   do {
     *--p = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  std::string out(n < 0 ? "-" : "");
-  out.append(p, digits + sizeof digits);
-  return out;
+  if (n < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatValue> values) {
@@ -126,17 +126,18 @@ std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatVa
       continue;
     }
     if (value == values.end()) break;  // a field with no value left ends the printing
+    const size_t at = out.size();
     if (stringField) {
-      std::string s(value->isNumber ? std::string_view() : value->text);
-      s.resize(width, ' ');
-      out += s;
+      const std::string_view text = value->isNumber ? std::string_view() : value->text;
+      out.append(text.substr(0, width));
+      out.resize(at + width, ' ');
     } else {
       const std::string digits = DecimalText(value->isNumber ? value->number : 0);
       if (digits.size() > width)
         out += '%';
       else
-        out.append(width - digits.size(), ' ');
-      out += digits;
+        out.resize(at + width - digits.size(), ' ');
+      out.append(digits);
     }
     ++value;
     i += width;

@@ -78,7 +78,7 @@ void ApplySettingsLine(Program& p, const std::string& raw) {
   } else if (StartsWith(line, "COLOR=")) {
     ApplyColorRecord(p.colors, line);
   } else {
-    PrintText(m, "Invalid record type in KIVO.INI: " + line, true);
+    PrintLines(m, "Invalid record type in KIVO.INI: \1\n", line);
     WaitKey(m, p.view.mousePresent, kInvalidRecordPause);
   }
 }
@@ -152,7 +152,7 @@ void LoadSettings(Program& p) {
   if (!p.skipSettingsFile) {
     std::string name = FindSettingsFile(m.dos);
     if (!name.empty()) {
-      PrintText(m, "Using " + name + "...", true);
+      PrintLines(m, "Using \1...\n", name);
       int file = m.dos.Open(name, FileMode::Input);
       std::string line;
       while (m.dos.ReadLine(file, line)) ApplySettingsLine(p, line);
