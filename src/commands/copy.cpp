@@ -1,6 +1,7 @@
 // Copy and print: CopyDialog asks on the status row what to write and where; CopyLines
 // copies whole lines, line feed of the last one included, from file 1 to the target.
-// The target is never the program's own executable and never a wildcard name.
+// The target is a file or a DOS device, never the program's own executable and never a
+// wildcard name; the file asked about is the file written.
 #include "commands/copy.h"
 
 #include <algorithm>
@@ -102,6 +103,18 @@ void CopyDialog(Program& p, std::string_view modeWord) {
     name = EditField(m, p.view.mousePresent, 30, row, "", 40, p.colors.barColors.fg,
                      p.colors.barColors.bg);
 
+    // The name is completed first, so that the question below and the write both name the
+    // file that will be opened. The executable holds the document being read, so writing to
+    // it would destroy it; a directory completes to "*.*", no file to write; and only a file
+    // or a DOS device takes a copy.
+    int16_t status = 0;
+    EXTFSPEC(m.dos, name, "", name, status);
+    bool wildcard = name.find_first_of("*?") != std::string::npos;
+    if (status != 0 || wildcard || IsProgramFile(p, name) || !m.dos.IsCopyTarget(name)) {
+      RefuseName(p);
+      return;
+    }
+
     if (m.dos.FileExists(name)) {
       MoveCursor(m, row, 1);
       PrintText(m, std::string(80, ' '), false);
@@ -113,16 +126,6 @@ void CopyDialog(Program& p, std::string_view modeWord) {
         return;
       }
       openMode = answer == 'A' ? "A" : "O";
-    }
-
-    int16_t status = 0;
-    EXTFSPEC(m.dos, name, "", name, status);
-    // A directory completes to "*.*": no file to write. The executable holds the document
-    // being read, so writing to it would destroy it.
-    bool wildcard = name.find_first_of("*?") != std::string::npos;
-    if (status != 0 || wildcard || IsProgramFile(p, name)) {
-      RefuseName(p);
-      return;
     }
   } else {
     name = p.printer.port;

@@ -17,25 +17,6 @@ extern char** environ;
 
 namespace kivo {
 
-std::string DeviceName(std::string_view name, std::string* directory) {
-  std::string n = UpperAscii(name);
-  if (n.size() > 4 && n.compare(n.size() - 4, 4, ":BIN") == 0) n.resize(n.size() - 3);
-  if (n.size() > 2 && n.back() == ':') n.pop_back();
-  // The device's name is the last level; what comes before it is the directory.
-  size_t start = n.find_last_of("\\/");
-  if (start != std::string::npos) {
-    ++start;
-  } else {
-    start = n.size() >= 2 && n[1] == ':' ? 2 : 0;
-  }
-  std::string device = n.substr(start);
-  if (device != "LPT1" && device != "LPT2" && device != "LPT3" && device != "LPT4" &&
-      device != "PRN" && device != "NUL")
-    return {};
-  if (directory) *directory = std::string(name.substr(0, start));
-  return device;
-}
-
 PrinterTarget ParsePrinterSetting(std::string_view value, const std::string& baseDirectory) {
   PrinterTarget target;
   size_t start = value.find_first_not_of(" \t");

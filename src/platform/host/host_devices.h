@@ -10,11 +10,6 @@
 
 namespace kivo {
 
-// "LPT1", "lpt1:", "LPT1:BIN", "PRN", "NUL:", "C:\DOCS\NUL" ... -> "LPT1".."LPT4", "PRN" or
-// "NUL"; "" for a name that is no device. As on DOS a device is there in every directory:
-// directory receives the part before the device's name ("C:\DOCS\", "" for none).
-std::string DeviceName(std::string_view name, std::string* directory = nullptr);
-
 struct PrinterTarget {
   bool connected = false;         // false: the printer is not there (Device timeout)
   std::vector<std::string> argv;  // a print command, when not empty

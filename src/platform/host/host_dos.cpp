@@ -51,6 +51,7 @@ std::string_view OpenFailure(int error) {
       return failure::kDiskFull;
     case ENAMETOOLONG:
     case EILSEQ:
+    case ENXIO:  // a FIFO without a reader, a socket
       return failure::kBadFileName;
     case ELOOP:
       return failure::kPathNotFound;
@@ -93,6 +94,9 @@ struct HostDos::State {
   std::string knownCwd;        // the working directory the drive map last followed
   std::string programDosPath;
   std::string programHostPath;
+  bool programKnown = false;  // programDevice and programInode identify the executable
+  dev_t programDevice = 0;
+  ino_t programInode = 0;
   std::map<int, File> files;
   int nextHandle = 1;
 };
@@ -121,6 +125,13 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   } else if (argc > 0 && argv[0]) {
     char resolved[PATH_MAX];
     if (realpath(argv[0], resolved)) state_->programHostPath = resolved;
+  }
+  struct stat self;
+  if (stat("/proc/self/exe", &self) == 0 ||
+      (!state_->programHostPath.empty() && stat(state_->programHostPath.c_str(), &self) == 0)) {
+    state_->programKnown = true;
+    state_->programDevice = self.st_dev;
+    state_->programInode = self.st_ino;
   }
   if (!state_->programHostPath.empty()) {
     state_->programDosPath = DosPathOf(state_->drives, state_->programHostPath);
@@ -168,13 +179,32 @@ bool HostDos::FileExists(std::string_view name) {
     return LocateDirectory(state_->drives, directory) == PathStatus::kFound;
   HostLocation location = LocateHostPath(state_->drives, cut);
   if (location.status != PathStatus::kFound || !location.exists) return false;
+  // Only a regular file is a file: a FIFO, a terminal or /dev/zero is never read as one.
   struct stat st;
-  if (stat(location.hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  // Opened for reading and closed at once; a FIFO must not block the test.
+  if (stat(location.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Opened for reading and closed at once, without waiting for anything.
   int fd = open(location.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   close(fd);
   return true;
+}
+
+bool HostDos::IsCopyTarget(std::string_view name) {
+  std::string_view cut = GuardedName(name);
+  if (cut.empty() || HasWildcard(cut)) return false;
+  FollowWorkingDirectory();
+  std::string directory;
+  if (!DeviceName(cut, &directory).empty())
+    return LocateDirectory(state_->drives, directory) == PathStatus::kFound;
+  HostLocation location = LocateHostPath(state_->drives, cut);
+  if (location.status != PathStatus::kFound) return false;
+  if (!location.exists) return true;  // a new file in an existing directory
+  // stat follows links, so a symbolic link, a hard link, a linked folder or another drive
+  // letter all reach the same file; a link that leads nowhere is no target.
+  struct stat st;
+  if (stat(location.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return !(state_->programKnown && st.st_dev == state_->programDevice &&
+           st.st_ino == state_->programInode);
 }
 
 std::string HostDos::GetCurrentDrive() {
@@ -279,7 +309,9 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     struct stat st;
     if (stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       runtime_.Fail(failure::kPermissionDenied, kMainModule, kPlaceOpen);
-    int flags = O_CLOEXEC | O_NOCTTY;
+    // Opened without waiting (a FIFO, a terminal line) and then taken only when it is a
+    // regular file: nothing but a file is read or written through a DOS file name.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
       case FileMode::Binary:
       case FileMode::Input:
@@ -294,8 +326,13 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     }
     int fd = open(hostPath.c_str(), flags, 0666);
     if (fd < 0 && mode == FileMode::Append && errno == EACCES)
-      fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+      fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) runtime_.Fail(OpenFailure(errno), kMainModule, kPlaceOpen);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.fd = fd;
     if (mode == FileMode::Append) {
       // Writing starts at the first Ctrl-Z among the last 128 bytes; the padding after it goes

@@ -43,6 +43,7 @@ class HostDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override { return commandTail_; }
+  bool IsCopyTarget(std::string_view name) override;
 
   int Open(std::string_view name, FileMode mode) override;
   int32_t Length(int handle) override;

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
 
@@ -378,13 +381,24 @@ TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
   chmod((root + "/docs/old").c_str(), 0777);
 }
 
-TEST_F(HostDosTest, AFullDeviceIsDiskFull) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+// A write that the file system refuses for its size (a file-size limit, with SIGXFSZ ignored
+// so that the write fails instead of ending the process) is "Disk full".
+TEST_F(HostDosTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {
+  struct sigaction ignore = {}, saved;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &saved);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   for (FileMode mode : {FileMode::Output, FileMode::Append}) {
-    int h = dos->Open("C:\\dev\\FULL", mode);
-    EXPECT_EQ(FailureOf([&] { dos->Write(h, "x"); }), "Disk full");
+    int h = dos->Open("FULL.TXT", mode);
+    struct rlimit small = {4, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string failure = FailureOf([&] { dos->Write(h, "more than four bytes"); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(failure, "Disk full");
     dos->Close(h);
   }
+  sigaction(SIGXFSZ, &saved, nullptr);
 }
 
 TEST_F(HostDosTest, ProgramPathOpensTheRunningExecutable) {
@@ -578,10 +592,27 @@ struct DeviceCase {
 };
 
 const DeviceCase kDeviceCases[] = {
-    {"lpt2:bin", "LPT2", ""}, {"LPT1:", "LPT1", ""},  {"PRN", "PRN", ""},
-    {"nul:", "NUL", ""},      {"C:NUL", "NUL", "C:"}, {"c:\\docs\\Lpt3:BIN", "LPT3", "c:\\docs\\"},
-    {"../nul", "NUL", "../"}, {"LPT5", "", ""},       {"LPT1.TXT", "", ""},
-    {"NULL", "", ""},         {"PRN\\X", "", ""},     {"", "", ""},
+    {"lpt2:bin", "LPT2", ""},
+    {"LPT1:", "LPT1", ""},
+    {"PRN", "PRN", ""},
+    {"nul:", "NUL", ""},
+    {"C:NUL", "NUL", "C:"},
+    {"c:\\docs\\Lpt3:BIN", "LPT3", "c:\\docs\\"},
+    {"../nul", "NUL", "../"},
+    {"LPT5", "", ""},
+    {"NULL", "", ""},
+    {"PRN\\X", "", ""},
+    {"", "", ""},
+    // The device whatever its extension and its folder.
+    {"LPT1.TXT", "LPT1", ""},
+    {"LPT1.", "LPT1", ""},
+    {"lpt1.txt", "LPT1", ""},
+    {"NUL.DAT", "NUL", ""},
+    {"C:\\ANY\\DIR\\PRN", "PRN", "C:\\ANY\\DIR\\"},
+    {"D:\\DOCS\\LPT2.", "LPT2", "D:\\DOCS\\"},
+    {"prn.x.y", "PRN", ""},
+    {"LPT1X.TXT", "", ""},
+    {"XLPT1", "", ""},
 };
 
 class HostDeviceNames : public ::testing::TestWithParam<DeviceCase> {};
