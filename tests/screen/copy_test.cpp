@@ -278,6 +278,22 @@ TEST_P(CopyFileTest, WritesExactlyTheLinesChosen) {
 INSTANTIATE_TEST_SUITE_P(Files, CopyFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A device is the device whatever its extension or folder: the copy prints, and no file of
+// the device's name appears. DOS finds the device, so the existing-file question comes first.
+TEST_F(CopyTest, ADeviceNameWithAnExtensionOrAFolderPrints) {
+  LoadDocument(5);
+  sm.dos.AddDirectory("C:\\ANY\\DIR");
+  for (const char* name : {"lpt1", "lpt1.txt", "LPT1.", "c:\\any\\dir\\prn", "nul.dat"}) {
+    sm.keyboard.Type("f").Type(name).Key("\r").Key("o");
+    Dialog("COPY");
+    EXPECT_TRUE(sm.keyboard.Empty()) << name;
+  }
+  EXPECT_EQ(sm.dos.PrinterBytes("LPT1"),
+            Bytes(lines, 1, 5) + Bytes(lines, 1, 5) + Bytes(lines, 1, 5) + Bytes(lines, 1, 5));
+  for (const char* file : {"C:\\LPT1", "C:\\LPT1.TXT", "C:\\ANY\\DIR\\PRN", "C:\\NUL.DAT"})
+    EXPECT_FALSE(sm.dos.HasFile(file)) << file;
+}
+
 TEST_F(CopyTest, TwoAppendedCopiesKeepTheirLinesApart) {
   LoadDocument(30);
   p.view.markFirst = 3;
