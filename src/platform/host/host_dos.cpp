@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
@@ -84,6 +85,7 @@ struct HostDos::State {
     FileMode mode = FileMode::Binary;
     int fd = -1;
     PrinterJob job;
+    PrinterTarget target;     // where the printer's job goes, for the failure note
     bool jobStarted = false;  // a printer's job starts at the first write
     std::string device;       // a printer's name, "LPT1" .. "PRN"
     std::string pending;      // bytes read ahead for ReadLine
@@ -99,6 +101,7 @@ struct HostDos::State {
   ino_t programInode = 0;
   std::map<int, File> files;
   int nextHandle = 1;
+  int printerTimeoutMilliseconds = kPrinterTimeoutMilliseconds;
 };
 
 HostDos::HostDos(Runtime& runtime, int argc, char** argv)
@@ -454,12 +457,15 @@ void HostDos::Write(int handle, std::string_view bytes) {
     case State::Kind::kPrinter:
       if (!file.jobStarted) {
         file.jobStarted = true;
-        if (!StartPrinterJob(PrinterTargetFor(file.device, state_->startDirectory), file.job))
-          runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
+        file.target = PrinterTargetFor(file.device, state_->startDirectory);
+        if (!StartPrinterJob(file.target, file.job, state_->printerTimeoutMilliseconds))
+          FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceWrite);
       }
       if (!WritePrinterJob(file.job, bytes)) {
+        std::string problem = file.job.problem;
         FinishPrinterJob(file.job);
-        runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
+        file.job.problem = problem;
+        FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceWrite);
       }
       return;
     case State::Kind::kFile:
@@ -484,18 +490,28 @@ void HostDos::Close(int handle) {
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode != FileMode::Input &&
       file.mode != FileMode::Binary)
     runtime_.Fail(failure::kDiskFull, kMainModule, kPlaceClose);
-  if (!ok) runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceClose);
+  if (!ok) FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceClose);
 }
 
 void HostDos::CloseAll() {
   // Everything is closed before a printer's failure is reported.
-  bool printerFailed = false;
+  std::optional<std::string> failed;
   for (auto& [handle, file] : state_->files) {
-    if (file.kind == State::Kind::kPrinter && !FinishPrinterJob(file.job)) printerFailed = true;
+    if (file.kind == State::Kind::kPrinter && !FinishPrinterJob(file.job) && !failed)
+      failed = PrinterFailureNote(file.device, file.target, file.job.problem);
     if (file.fd >= 0) close(file.fd);
   }
   state_->files.clear();
-  if (printerFailed) runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceClose);
+  if (failed) FailPrinter(*failed, kPlaceClose);
+}
+
+void HostDos::SetPrinterTimeout(int milliseconds) {
+  state_->printerTimeoutMilliseconds = milliseconds;
+}
+
+void HostDos::FailPrinter(std::string note, uint16_t place) {
+  failureNote_ = std::move(note);
+  runtime_.Fail(failure::kDeviceTimeout, kMainModule, place);
 }
 
 }  // namespace kivo

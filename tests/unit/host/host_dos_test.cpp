@@ -469,7 +469,8 @@ TEST_F(HostDosTest, NulDiscards) {
 }
 
 // The job to a printer that cannot take it fails at the first write (the open succeeds, as
-// DOS opens a printer without asking it), or at the close when the command fails the job.
+// DOS opens a printer without asking it), or at the close when the command fails the job. The
+// failure note names where the printer goes, why that failed, and the setting that changes it.
 TEST_F(HostDosTest, APrinterThatCannotTakeTheJobIsDeviceTimeout) {
   std::string emptyDir = root + "/empty";
   mkdir(emptyDir.c_str(), 0777);
@@ -480,35 +481,120 @@ TEST_F(HostDosTest, APrinterThatCannotTakeTheJobIsDeviceTimeout) {
       dos->Close(h);
     });
   };
+  const std::string elsewhere = "; KIVO_LPT2=FILE or KIVO_LPT2='|COMMAND' sends it elsewhere.";
   {
     // The default spooler, with no lp on the PATH.
     ScopedEnv lpt1("KIVO_LPT1", nullptr);
     ScopedEnv path("PATH", emptyDir.c_str());
     EXPECT_EQ(printJob("LPT1", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT1 goes to `lp -o raw`, which is not installed; KIVO_LPT1=FILE or "
+              "KIVO_LPT1='|COMMAND' sends it elsewhere.");
     EXPECT_EQ(printJob("PRN:", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote().substr(0, 29), "PRN goes to `lp -o raw`, whic");
     int h = dos->Open("LPT1:BIN", FileMode::Output);  // nothing written, nothing to refuse
     dos->Close(h);
   }
   {
     ScopedEnv lpt4("KIVO_LPT4", nullptr);  // not mapped at all
     EXPECT_EQ(printJob("LPT4:BIN", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT4 is not connected; KIVO_LPT4=FILE or KIVO_LPT4='|COMMAND' connects it.");
   }
   {
     ScopedEnv lpt2("KIVO_LPT2", "/nonexistent-dir/printer");
     EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT2 goes to /nonexistent-dir/printer (KIVO_LPT2), which cannot be opened: No such "
+              "file or directory" +
+                  elsewhere);
   }
   {
-    ScopedEnv lpt2("KIVO_LPT2", "|no-such-print-command-kivo");
+    ScopedEnv lpt2("KIVO_LPT2", "|no-such-print-command-kivo -x");
     EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT2 goes to `no-such-print-command-kivo -x` (KIVO_LPT2), which is not installed" +
+                  elsewhere);
   }
   {
-    // A command that ends without reading: the write meets a closed pipe (EPIPE, not a
-    // signal) or the close sees the command's failure.
+    // A command that ends without reading fails by its exit status, whatever the size.
     ScopedEnv lpt2("KIVO_LPT2", "|false");
     EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
     EXPECT_EQ(printJob("LPT2", 1000000), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT2 goes to `false` (KIVO_LPT2), which ended with status 1" + elsewhere);
+  }
+  {
+    // A FIFO nobody reads is not waited for.
+    std::string fifo = root + "/printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ScopedEnv lpt2("KIVO_LPT2", fifo.c_str());
+    EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
   }
   dos->CloseAll();
+}
+
+// The same job gives the same result every time: a command is judged by its exit status once
+// every byte was offered, so one that ends early with status 0 has taken the job.
+TEST_F(HostDosTest, ACommandsJobIsJudgedByItsExitStatus) {
+  struct Case {
+    const char* command;
+    size_t size;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"|true", 10, true},      {"|true", 1000000, true}, {"|head -c 1", 1000000, true},
+      {"|cat", 1000000, true},  {"|false", 10, false},    {"|ls /nonexistent-kivo", 10, false},
+      {"|head -c 1", 10, true},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv lpt3("KIVO_LPT3", c.command);
+    for (int run = 0; run < 20; ++run) {
+      std::string failure = FailureOf([&] {
+        int h = dos->Open("LPT3", FileMode::Output);
+        dos->Write(h, std::string(c.size / 2, 'x'));
+        dos->Write(h, std::string(c.size - c.size / 2, 'y'));
+        dos->Close(h);
+      });
+      ASSERT_EQ(failure, c.ok ? "" : "Device timeout") << c.command << " " << c.size;
+    }
+  }
+}
+
+// A printer that takes nothing, or a command that does not end after the last byte, fails the
+// job after the timeout (shortened here) and the command is ended; nothing waits for ever.
+TEST_F(HostDosTest, APrinterThatHangsIsDeviceTimeoutAndTheCommandIsEnded) {
+  dos->SetPrinterTimeout(200);
+  std::string pidFile = root + "/command.pid";
+  struct Case {
+    std::string script;  // run by sh; writes its pid first
+    size_t size;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"exec sleep 600", 10, "which had not ended 200 milliseconds after the last byte"},
+      {"exec sleep 600", 1000000, "which took no bytes for 200 milliseconds"},
+      {"cat >/dev/null; exec sleep 600", 1000000,
+       "which had not ended 200 milliseconds after the last byte"},
+  };
+  for (const Case& c : cases) {
+    unlink(pidFile.c_str());
+    // The words of a printer command are split at blanks, so the script goes through a file.
+    std::string script = root + "/printer.sh";
+    WriteHostFile(script, "echo $$ > " + pidFile + "\n" + c.script + "\n");
+    ScopedEnv lpt2("KIVO_LPT2", ("|sh " + script).c_str());
+    std::string failure = FailureOf([&] {
+      int h = dos->Open("LPT2", FileMode::Output);
+      dos->Write(h, std::string(c.size, 'x'));
+      dos->Close(h);
+    });
+    EXPECT_EQ(failure, "Device timeout") << c.script;
+    EXPECT_NE(dos->FailureNote().find(c.problem), std::string::npos) << dos->FailureNote();
+    int pid = std::atoi(ReadHostFile(pidFile).c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0) << "the command still runs: " << c.script;
+    dos->CloseAll();
+  }
 }
 
 struct DosNameCase {
