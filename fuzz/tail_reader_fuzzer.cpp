@@ -1,6 +1,8 @@
 // Any file as the viewer's own executable: the logo block and the document block are read
-// from it, and when the document loads it is drawn and scrolled. A run-time failure or the
-// lineCount refusal is a normal end; a crash, a hang or a read out of bounds is not.
+// from it, and when the document loads it is drawn, scrolled, searched, marked, copied and
+// printed, so that every use of the line table meets the crafted entries. A run-time failure
+// or the lineCount refusal is a normal end; a crash, a hang, a read out of bounds or an
+// arithmetic overflow is not.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,7 @@ constexpr char kDateSlot[] = "<2>=<<12/20/26 10:00>>";
 
 // Scan codes of movement keys: Down, PgDn, End, Right, Ctrl-Right, Home, Up, PgUp.
 constexpr uint8_t kMoves[] = {80, 81, 79, 77, 116, 71, 72, 73};
+constexpr uint8_t kF3 = 61, kAltM = 50, kAltB = 48, kAltC = 46, kAltP = 25;
 
 struct Run {
   kivo::ScriptedMachine sm{2};
@@ -68,6 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint8_t pick = size > k ? data[size - 1 - k] : static_cast<uint8_t>(k);
       sm.keyboard.Extended(kMoves[pick % sizeof kMoves]);
     }
+    // A search for a letter the input picks, again with F3; a marked range copied to a file,
+    // the whole document appended to it, and the screen printed.
+    uint8_t letter = size > 6 ? data[size - 7] : 0;
+    sm.keyboard.Key("/").Key(std::string(1, static_cast<char>('A' + letter % 26))).Key("\r");
+    sm.keyboard.Extended(kF3).Extended(kF3);
+    sm.keyboard.Extended(kAltM).Extended(kMoves[1]).Extended(kAltB);
+    sm.keyboard.Extended(kAltC).Key("m").Type("OUT.TXT\r");
+    sm.keyboard.Extended(kAltC).Key("f").Type("OUT.TXT\r").Key("a");
+    sm.keyboard.Extended(kAltP).Key("s");
     sm.keyboard.Key("\x1b");
     DrawScreen(p);
     CommandLoop(p);

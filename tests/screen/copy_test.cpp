@@ -526,5 +526,28 @@ TEST_F(CopyTest, APrinterThatIsNotReadyEndsTheRun) {
   EXPECT_EQ(FailureOf([&] { Dialog("PRINT"); }), failure::kDeviceTimeout);
 }
 
+// A crafted line table with entries at the 32-bit ends: the positions and the count wrap as
+// 32-bit numbers do, so the copy writes nothing or ends with a run-time failure, never more.
+TEST_F(CopyTest, PositionsWrapOnATableAtThe32BitEnds) {
+  struct Case {
+    int32_t before, last;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MAX, ""},                           // the count wraps below 0
+      {INT32_MAX - 1, INT32_MAX, "Illegal function call"},  // the start wraps below 1
+      {INT32_MAX, INT32_MAX - 1, ""},                       // an end before the start
+      {-5, INT32_MAX, ""},                                  // a start before the file
+  };
+  for (const Case& c : cases) {
+    LoadDocument(3);
+    p.lineTable(0) = c.before;
+    p.lineTable(1) = c.last;
+    std::string failure = FailureOf([&] { CopyLines(p, 1, 1, "OUT.TXT", "O"); });
+    EXPECT_EQ(failure, c.failure) << c.before << " " << c.last;
+    EXPECT_LE(sm.dos.FileBytes("C:\\OUT.TXT").size(), Executable().size());
+  }
+}
+
 }  // namespace
 }  // namespace kivo
