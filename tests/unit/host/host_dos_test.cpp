@@ -381,6 +381,31 @@ TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
   chmod((root + "/docs/old").c_str(), 0777);
 }
 
+// Only a regular file is a file: FileExists answers no for a FIFO or a device, and opening
+// one by its DOS name fails at once instead of waiting for a writer or reading for ever.
+TEST_F(HostDosTest, OnlyRegularFilesAreFilesAndNothingBlocks) {
+  ASSERT_EQ(mkfifo((root + "/docs/pipe").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", (root + "/docs/zero").c_str()), 0);
+  ASSERT_EQ(symlink("readme.txt", (root + "/docs/link.txt").c_str()), 0);
+  EXPECT_FALSE(dos->FileExists("PIPE"));
+  EXPECT_FALSE(dos->FileExists("ZERO"));
+  EXPECT_FALSE(dos->FileExists("C:\\DEV\\NULL"));
+  EXPECT_TRUE(dos->FileExists("LINK.TXT"));
+  for (FileMode mode : {FileMode::Input, FileMode::Binary, FileMode::Output, FileMode::Append}) {
+    EXPECT_EQ(FailureOf([&] { dos->Open("PIPE", mode); }), "Bad file name");
+    EXPECT_EQ(FailureOf([&] { dos->Open("ZERO", mode); }), "Bad file name");
+  }
+  EXPECT_TRUE(dos->IsCopyTarget("LINK.TXT"));
+  EXPECT_TRUE(dos->IsCopyTarget("NEW.TXT"));
+  EXPECT_TRUE(dos->IsCopyTarget("OLD\\LPT1.TXT"));
+  EXPECT_FALSE(dos->IsCopyTarget("NODIR\\LPT1"));
+  EXPECT_FALSE(dos->IsCopyTarget("PIPE"));
+  EXPECT_FALSE(dos->IsCopyTarget("ZERO"));
+  EXPECT_FALSE(dos->IsCopyTarget("OLD"));
+  EXPECT_FALSE(dos->IsCopyTarget(dos->GetProgramPath()));
+  dos->CloseAll();
+}
+
 // A write that the file system refuses for its size (a file-size limit, with SIGXFSZ ignored
 // so that the write fails instead of ending the process) is "Disk full".
 TEST_F(HostDosTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {
