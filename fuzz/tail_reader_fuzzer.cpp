@@ -11,8 +11,9 @@
 #include "document/attached_document.h"
 #include "document/logo.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/startup.h"
 #include "viewer/command_loop.h"
 #include "viewer/draw_screen.h"
@@ -26,7 +27,6 @@ constexpr char kDateSlot[] = "<2>=<<12/20/26 10:00>>";
 
 // Scan codes of movement keys: Down, PgDn, End, Right, Ctrl-Right, Home, Up, PgUp.
 constexpr uint8_t kMoves[] = {80, 81, 79, 77, 116, 71, 72, 73};
-constexpr uint8_t kF3 = 61, kAltM = 50, kAltB = 48, kAltC = 46, kAltP = 25;
 
 struct Run {
   kivo::ScriptedMachine sm{2};
@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the whole document appended to it, and the screen printed.
     uint8_t letter = size > 6 ? data[size - 7] : 0;
     sm.keyboard.Key("/").Key(std::string(1, static_cast<char>('A' + letter % 26))).Key("\r");
-    sm.keyboard.Extended(kF3).Extended(kF3);
-    sm.keyboard.Extended(kAltM).Extended(kMoves[1]).Extended(kAltB);
-    sm.keyboard.Extended(kAltC).Key("m").Type("OUT.TXT\r");
-    sm.keyboard.Extended(kAltC).Key("f").Type("OUT.TXT\r").Key("a");
-    sm.keyboard.Extended(kAltP).Key("s");
+    sm.keyboard.Press(kKeyF3).Press(kKeyF3);
+    sm.keyboard.Press(kKeyAltM).Press(kKeyPgDn).Press(kKeyAltB);
+    sm.keyboard.Press(kKeyAltC).Key("m").Type("OUT.TXT\r");
+    sm.keyboard.Press(kKeyAltC).Key("f").Type("OUT.TXT\r").Key("a");
+    sm.keyboard.Press(kKeyAltP).Key("s");
     sm.keyboard.Key("\x1b");
     DrawScreen(p);
     CommandLoop(p);

@@ -21,7 +21,7 @@
 #include "platform/host/host_dos.h"
 #include "platform/host/host_paths.h"
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/startup.h"
 
 namespace kivo {
