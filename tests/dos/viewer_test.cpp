@@ -282,6 +282,40 @@ TEST_F(DosViewer, LargestDocumentToItsEndAndSearchedThrough) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
+// configqz make --dos: the text on the DOS viewer beside configqz, shown under DOS; info and
+// extract read the DOS document as they read a native one.
+TEST_F(DosViewer, ConfigqzMakesADosDocument) {
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dos-make-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "notes.txt", std::ios::binary) << "First note\nSecond note\n";
+  const std::string tool = std::string("'") + KIVO_CONFIGQZ + "'";
+  const std::string exe = (dir / "README.EXE").string();
+  ASSERT_EQ(std::system((tool + " make '" + (dir / "notes.txt").string() + "' -o '" + exe +
+                         "' --dos --title Notes --date '12/21/26 02:00'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(
+      std::system((tool + " info '" + exe + "' > '" + (dir / "info.txt").string() + "'").c_str()),
+      0);
+  ASSERT_EQ(std::system(
+                (tool + " extract '" + exe + "' -o '" + (dir / "back.txt").string() + "'").c_str()),
+            0);
+  const std::string info = ReadFile(dir / "info.txt");
+  const std::string back = ReadFile(dir / "back.txt");
+  const std::string document = ReadFile(exe);
+  fs::remove_all(dir);
+  EXPECT_NE(info.find("MZ"), std::string::npos) << info;
+  EXPECT_EQ(back, "First note\nSecond note\n");
+
+  Files got = RunViewer("", {"S", kEsc}, document);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(s.Row(2), "First note");
+  EXPECT_EQ(s.Row(3), "Second note");
+  EXPECT_EQ(s.Row(25).substr(0, 7), "==Notes");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
 // What make dos builds: the viewer with the guide attached shows the guide.
 TEST_F(DosViewer, BuiltViewerShowsTheGuide) {
   const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE");
