@@ -282,8 +282,8 @@ TEST_F(DosViewer, LargestDocumentToItsEndAndSearchedThrough) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
-// configqz make --dos: the text on the DOS viewer beside configqz, shown under DOS; info and
-// extract read the DOS document as they read a native one.
+// configqz make --dos: the text on the DOS viewer beside configqz, shown under DOS; info,
+// set and extract work on the DOS document as on a native one.
 TEST_F(DosViewer, ConfigqzMakesADosDocument) {
   const fs::path dir = fs::temp_directory_path() / ("kivo-dos-make-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -294,6 +294,7 @@ TEST_F(DosViewer, ConfigqzMakesADosDocument) {
                          "' --dos --title Notes --date '12/21/26 02:00'")
                             .c_str()),
             0);
+  ASSERT_EQ(std::system((tool + " set '" + exe + "' --title 'New title'").c_str()), 0);
   ASSERT_EQ(
       std::system((tool + " info '" + exe + "' > '" + (dir / "info.txt").string() + "'").c_str()),
       0);
@@ -312,7 +313,7 @@ TEST_F(DosViewer, ConfigqzMakesADosDocument) {
   const Screen s = ParseScreen(got["SNAP1.BIN"]);
   EXPECT_EQ(s.Row(2), "First note");
   EXPECT_EQ(s.Row(3), "Second note");
-  EXPECT_EQ(s.Row(25).substr(0, 7), "==Notes");
+  EXPECT_EQ(s.Row(25).substr(0, 11), "==New title");
   EXPECT_EQ(ExitCode(got), "0");
 }
 
