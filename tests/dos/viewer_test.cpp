@@ -176,22 +176,36 @@ TEST_F(DosViewer, MonochromeAdapterShowsTheSameScreen) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
-// Alt-E: 50 rows on a VGA (the BIOS's 8-by-8 font), a page of 45 lines, and back to 25.
-TEST_F(DosViewer, AltESwitchesTo50RowsAndBack) {
-  Files got = RunViewer("", {kAltE, "S", kAltE, "S", kEsc});
+// Alt-E: the taller screen the adapter offers (50 rows on a VGA, 43 on an EGA, by the BIOS's
+// 8-by-8 font), a page of rows - 5 lines, and back to 25.
+struct HeightCase {
+  const char* machine;
+  int rows;
+};
+
+class DosScreenHeight : public DosViewer, public testing::WithParamInterface<HeightCase> {};
+
+TEST_P(DosScreenHeight, AltESwitchesToTheTallerScreenAndBack) {
+  const HeightCase& c = GetParam();
+  Files got = RunViewer("", {kAltE, "S", kAltE, "S", kEsc}, *viewer, c.machine);
   ASSERT_EQ(got.count("TIMEOUT"), 0u);
   EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
   const Screen tall = ParseScreen(got["SNAP1.BIN"]);
-  ASSERT_EQ(tall.rows, 50);
+  ASSERT_EQ(tall.rows, c.rows);
   EXPECT_EQ(tall.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
-  for (int row = 2; row <= 49; ++row) EXPECT_EQ(tall.Row(row), LineText(row - 1).substr(0, 80));
-  EXPECT_EQ(tall.Row(50).substr(0, 10), "==DOS test");
-  EXPECT_EQ(tall.Attribute(50, 80), kBarAttr);
+  for (int row = 2; row < c.rows; ++row) EXPECT_EQ(tall.Row(row), LineText(row - 1).substr(0, 80));
+  EXPECT_EQ(tall.Row(c.rows).substr(0, 10), "==DOS test");
+  EXPECT_EQ(tall.Attribute(c.rows, 80), kBarAttr);
   const Screen back = ParseScreen(got["SNAP2.BIN"]);
   ASSERT_EQ(back.rows, 25);
   ExpectDocumentRows(back, 1);
   EXPECT_EQ(ExitCode(got), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, DosScreenHeight,
+                         testing::Values(HeightCase{"svga_s3", 50}, HeightCase{"vgaonly", 50},
+                                         HeightCase{"ega", 43}),
+                         [](const auto& info) { return std::string(info.param.machine); });
 
 // C:\KIVO.INI is found and read line by line: its COLOR record makes the text yellow on
 // blue (1Eh) and the bars bright white on red (4Fh).
