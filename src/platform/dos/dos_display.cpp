@@ -33,7 +33,7 @@ void SetScanLines(uint8_t code) {
 }
 
 // AX = 1112h, BL = 0: the built-in 8-by-8 font, which gives 43 rows at 350 scan lines and
-// 50 at 400. AX = 1114h: the 8-by-16 font.
+// 50 at 400. AX = 1104h: the built-in 8-by-16 font into block 0, the character height kept.
 void LoadRomFont(uint16_t function) {
   asm volatile("pushw %%bp\n\tint $0x10\n\tpopw %%bp"
                :
@@ -49,6 +49,14 @@ void DosDisplay::Start() {
   const uint8_t mode = static_cast<uint8_t>(bios::VideoMode());
   const bool text80 = Monochrome() ? mode == 7 : (mode == 2 || mode == 3);
   if (!text80 || BiosRows() != 25) SetMode(Monochrome() ? 7 : 3);
+  // The cells are written to page 0, so page 0 is the one shown (AH = 05h).
+  far::LoadGs(kBiosData);
+  if (far::PeekGs<uint8_t>(0x62) != 0) {
+    asm volatile("pushw %%bp\n\tint $0x10\n\tpopw %%bp"
+                 :
+                 : "a"(static_cast<uint16_t>(0x0500))
+                 : "bx", "cx", "dx", "memory", "cc");
+  }
   shownRows_ = 0;
 }
 
@@ -112,7 +120,7 @@ void DosDisplay::LoadGlyph(uint8_t code, const uint8_t bitmap[16]) {
 }
 
 void DosDisplay::RestoreCharacterSet() {
-  LoadRomFont(0x1114);
+  LoadRomFont(0x1104);
 }
 
 }  // namespace kivo
