@@ -57,7 +57,9 @@ $(OUT)/obj/crt0.o: $(DOSDIR)/crt0.S
 
 # The viewer image without a document; the link fails past 64 KiB of code.
 $(OUT)/kivo-image.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_dos.ld
-	$(DOS_CXX) $(LDFLAGS) -Wl,-Map,$@.map $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) -o $@
+	@$(DOS_CXX) $(LDFLAGS) -Wl,-Map,$@.map $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) -o $@ || \
+	  { echo "Bytes of code and constants per object file, before the link drops what is unused:"; \
+	    size $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) | sort -rn | head -60; exit 1; }
 	@sh $(DOSDIR)/image_sizes.sh $@
 $(OUT)/kivo-image.exe: $(OUT)/kivo-image.elf
 	objcopy -O binary $< $@
