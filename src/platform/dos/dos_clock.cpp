@@ -10,8 +10,6 @@ namespace kivo {
 
 namespace {
 
-constexpr uint32_t kTicksPerDay = 0x1800B0;
-
 uint32_t BiosTicks() {
   far::LoadGs(0x40);
   asm volatile("cli" ::: "memory");  // the timer interrupt must not change it mid-read
