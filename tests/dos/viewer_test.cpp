@@ -370,16 +370,32 @@ TEST_F(DosViewer, SearchMovesToTheMatchAndShowsItInTheFoundColours) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
-TEST_F(DosViewer, UsageTextForHelpOption) {
-  Files got = RunViewer("/?", {});
-  ASSERT_EQ(got.count("TIMEOUT"), 0u);
-  const Screen s = ParseScreen(got["SCREEN.BIN"]);
-  std::string screen;
-  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
-  EXPECT_NE(screen.find("Command syntax:"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("  /? or /HELP or HELP gives you this syntactical help"), std::string::npos)
-      << screen;
-  EXPECT_EQ(ExitCode(got), "0");
+// The usage text on the screen: asked for with /? (exit code 0), or after a second file
+// specification (exit code 1).
+TEST_F(DosViewer, UsageTextForHelpAndForAnUnexpectedParameter) {
+  struct Case {
+    const char* args;
+    const char* first;  // a line that only this case shows, "" for none
+    const char* code;
+  };
+  for (const Case& c :
+       {Case{"/?", "", "0"}, Case{"one two", "Unexpected parameter \"TWO\"", "1"}}) {
+    SCOPED_TRACE(c.args);
+    Files got = RunViewer(c.args, {});
+    ASSERT_EQ(got.count("TIMEOUT"), 0u);
+    const Screen s = ParseScreen(got["SCREEN.BIN"]);
+    std::string screen;
+    for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+    EXPECT_NE(screen.find("Command syntax:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\n  /? or /HELP or HELP gives you this syntactical help\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("Unexpected parameter") != std::string::npos, *c.first != 0) << screen;
+    if (*c.first != 0) {
+      EXPECT_NE(screen.find(std::string("\n") + c.first + "\n"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(ExitCode(got), c.code);
+  }
 }
 
 TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
