@@ -239,12 +239,15 @@ TEST_F(DosViewer, CopyOfTheWholeDocumentToAFile) {
 }
 
 // Alt-J runs the command interpreter named by COMSPEC with an empty command line and comes
-// back to the document; one that cannot be started ends the run with the failure line.
+// back to the document, in 80 columns again though the child left 40; one that cannot be
+// started ends the run with the failure line.
 TEST_F(DosViewer, ShellEscapeRunsComspecAndComesBack) {
   Files got = RunViewer("", {kAltJ, "S", kEsc}, *viewer, "svga_s3", {}, "C:\\CHILD.EXE");
   ASSERT_EQ(got.count("TIMEOUT"), 0u);
   EXPECT_EQ(got["CHILD.TXT"], "[]");
-  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  const Screen back = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(back.columns, 80);
+  ExpectDocumentRows(back, 1);
   EXPECT_EQ(ExitCode(got), "0");
 
   got = RunViewer("", {kAltJ}, *viewer, "svga_s3", {}, "C:\\NOPE.EXE");

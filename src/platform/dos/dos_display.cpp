@@ -60,6 +60,14 @@ void DosDisplay::Start() {
   shownRows_ = 0;
 }
 
+void DosDisplay::Reclaim(int rows) {
+  const uint8_t mode = static_cast<uint8_t>(bios::VideoMode());
+  const bool text80 = Monochrome() ? mode == 7 : (mode == 2 || mode == 3);
+  if (!text80 || BiosRows() != rows) SetScreenRows(rows);
+  shownRows_ = 0;
+  cursorRow_ = 0;
+}
+
 void DosDisplay::Show(const VideoMemory& video) {
   if (video.writes != shownWrites_ || video.rows != shownRows_) {
     far::LoadGs(segment_);

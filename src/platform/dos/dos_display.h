@@ -18,11 +18,9 @@ class DosDisplay : public Display {
   void Start();
   // Copies the cells into video memory (when any changed) and places the cursor.
   void Show(const VideoMemory& video);
-  // After another program used the screen: the next Show copies every cell again.
-  void Forget() {
-    shownRows_ = 0;
-    cursorRow_ = 0;
-  }
+  // After another program used the screen: the text mode of rows rows again if the program
+  // left another one, and every cell copied again by the next Show.
+  void Reclaim(int rows);
   bool Monochrome() const { return segment_ == 0xB000; }
 
   bool EgaPresent() override;

@@ -82,7 +82,7 @@ void DosShell::Run() {
   std::string program = Comspec();
   if (program.empty()) program = "\\COMMAND.COM";
   const int32_t result = Exec(program.c_str());
-  display_.Forget();  // the shell wrote on the screen: all of it is shown again
+  display_.Reclaim(video_.rows);  // the shell wrote on the screen: all of it is shown again
   if (result < 0)
     runtime_.Fail(DosFailureText(static_cast<uint16_t>(-result)), kMainModule, kShellPlace);
 }

@@ -1,5 +1,6 @@
 // CHILD: stands in for the command interpreter (COMSPEC) in the tests. Writes the command
-// tail it was given, between brackets, to CHILD.TXT and ends with code 0.
+// tail it was given, between brackets, to CHILD.TXT, leaves the screen in the 40-column text
+// mode (as a program run from the shell may) and ends with code 0.
 #include <cstdint>
 
 #include "platform/dos/dos_calls.h"
@@ -19,5 +20,9 @@ extern "C" int dos_main() {
   if (h < 0) return 1;
   kivo::dos::Write(static_cast<uint16_t>(h), text, static_cast<uint16_t>(n));
   kivo::dos::Close(static_cast<uint16_t>(h));
+  asm volatile("pushw %%bp\n\tint $0x10\n\tpopw %%bp"
+               :
+               : "a"(static_cast<uint16_t>(0x0001))
+               : "bx", "cx", "dx", "memory", "cc");
   return 0;
 }
