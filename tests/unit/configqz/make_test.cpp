@@ -260,12 +260,12 @@ const Refusal kRefusals[] = {
     {"no glyph",
      "ok\nab\xe2\x98\x83\xf0\x9f\x98\x80\n",
      MzViewer(SlotRecord()),
-     {},
+     {"--strict"},
      "doc.txt:2:3: U+2603 has no glyph in code page 437"},
     {"control character",
      "a\x01\n",
      MzViewer(SlotRecord()),
-     {"--encoding", "utf-8"},
+     {"--encoding", "utf-8", "--strict"},
      "doc.txt:1:2: U+0001 has no glyph"},
     {"bad utf-8",
      "ok\nx\xff\n",
@@ -299,11 +299,12 @@ INSTANTIATE_TEST_SUITE_P(Configqz, MakeRefusal, ::testing::ValuesIn(kRefusals),
                            return name;
                          });
 
-TEST(ConfigqzMake, EveryGlyphlessCharacterIsReported) {
+TEST(ConfigqzMake, StrictReportsEveryGlyphlessCharacter) {
   ScratchDir dir;
   const std::string viewer = dir.Write("viewer", MzViewer(SlotRecord()), 0755);
   const std::string text = dir.Write("t.txt", "\xe2\x98\x83 ok \xe2\x98\x83\n\tx\xe2\x82\xac\n");
-  const Outcome made = RunTool({"make", text, "-o", dir.Path("out"), "--viewer", viewer});
+  const Outcome made =
+      RunTool({"make", text, "-o", dir.Path("out"), "--viewer", viewer, "--strict"});
   EXPECT_EQ(made.status, 1);
   EXPECT_NE(made.err.find("t.txt:1:1: U+2603"), std::string::npos) << made.err;
   EXPECT_NE(made.err.find("t.txt:1:6: U+2603"), std::string::npos);
