@@ -402,3 +402,34 @@ TEST(ConfigqzMake, WorksOnTheRealViewerImage) {
 
 }  // namespace
 }  // namespace configqz_test
+
+namespace configqz_test {
+namespace {
+
+// strip keeps only what the ELF headers name, which is the load image: the document is gone.
+TEST(ConfigqzMake, InfoSaysAStrippedDocumentLostItsText) {
+  const std::string image = KIVO_BINARY_DIR "/kivo-image";
+  if (!Exists(image)) GTEST_SKIP() << "no viewer image built at " << image;
+  if (std::system("command -v strip >/dev/null") != 0) GTEST_SKIP() << "no strip installed";
+  ScratchDir dir;
+  const std::string text = dir.Write("notes.txt", "my notes\n");
+  Outcome run =
+      RunTool({"make", text, "-o", dir.Path("notes"), "--viewer", image, "--allow-stray-markers"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(std::system(("strip " + dir.Path("notes")).c_str()), 0);
+  for (const char* command : {"info", "extract"}) {
+    run = RunTool({command, dir.Path("notes")});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_NE(
+        run.err.find(dir.Path("notes") + ": no document attached: nothing behind the load image ("),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("so strip, or any tool that rewrites the executable, cuts it off; "
+                           "make the document again with configqz make\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace configqz_test
