@@ -40,6 +40,7 @@ class ScriptedDisplay : public Display {
   int characterSetRestores = 0;
   std::string consoleOutput;  // everything the console printed, lines ended by '\n'
   int viewerEntries = 0;
+  bool textOnly = false;  // standard output stands for a file or a pipe
   std::vector<int> rowChanges;
 
   bool EgaPresent() override { return ega; }
@@ -50,6 +51,7 @@ class ScriptedDisplay : public Display {
   void RestoreCharacterSet() override;
   void ConsoleOutput(std::string_view text, bool endLine) override;
   void EnterViewer() override { ++viewerEntries; }
+  bool TextOnly() override { return textOnly; }
 };
 
 class ScriptedClock : public Clock {
@@ -70,7 +72,7 @@ class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard(ScriptedClock& clock, ScriptedMouse& mouse) : clock_(clock), mouse_(mouse) {}
 
-  ScriptedKeyboard& Key(std::string keyText);  // "a", "\x1b", or Extended(scan)
+  ScriptedKeyboard& Key(std::string keyText);     // "a", "\x1b", or Extended(scan)
   ScriptedKeyboard& Type(std::string_view text);  // one key per character
   ScriptedKeyboard& Extended(uint8_t scanCode);
   ScriptedKeyboard& MouseMove(int row, int column);
