@@ -88,9 +88,15 @@ void EndWith(Program& p, int16_t exitCode) {
 }
 
 // "--HELP" and "--VERSION" among the tail's words, handled before the token rules so that
-// they never count as a file specification. The usage text takes the variant that the
-// defaults slot's own "." token would choose.
+// they never count as a file specification, wherever they stand. --HELP prints the usage
+// variant that "/?" would print in its place: the short one after a "." token, in the
+// defaults slot or earlier on the command line.
 void HandleLongOptions(Program& p, const std::string& defaults, const std::string& tail) {
+  std::string tokens[kTokenSlots];
+  SplitTokens(defaults, " ", tokens, kTokenSlots);
+  bool dotBefore = false;
+  for (int i = 1; i < kTokenSlots; ++i)
+    if (tokens[i] == ".") dotBefore = true;
   std::string rest = TrimBlanks(tail);
   while (!rest.empty()) {
     size_t blank = rest.find(' ');
@@ -101,13 +107,11 @@ void HandleLongOptions(Program& p, const std::string& defaults, const std::strin
       EndWith(p, 0);
     }
     if (word == "--HELP") {
-      std::string tokens[kTokenSlots];
-      SplitTokens(defaults, " ", tokens, kTokenSlots);
-      for (int i = 1; i < kTokenSlots; ++i)
-        if (tokens[i] == ".") p.view.documentBase = -1;
+      if (dotBefore) p.view.documentBase = -1;
       PrintUsage(p);
       EndWith(p, 0);
     }
+    if (word == ".") dotBefore = true;
   }
 }
 
