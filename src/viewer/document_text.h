@@ -1,7 +1,7 @@
 // The document as plain lines, for a run whose output is a file or a pipe.
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 
