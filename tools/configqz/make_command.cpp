@@ -54,10 +54,19 @@ const std::vector<OptionRule> kMakeOptions = {
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
 
 // A value derived from a file name: converted, then cut to the field.
-std::string DerivedField(SlotId id, const std::string& value, const std::string& option) {
+// Unless strict, a character without a glyph becomes its nearest text, as in the document.
+std::string DerivedField(SlotId id, const std::string& value, const std::string& option,
+                         bool strict) {
   const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
-  std::string bytes = ValueToCp437(
-      value, std::string(format.key) + " taken from a file name (give " + option + ")");
+  std::string bytes = strict
+                          ? ValueToCp437(value, std::string(format.key) +
+                                                    " taken from a file name (give " + option + ")")
+                          : NearestCp437(value);
+  if (id == kNameSlot) {  // the name in capitals, letters from transliterations too
+    for (char& c : bytes) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
   if (bytes.size() > format.fieldWidth) bytes.resize(format.fieldWidth);
   return PaddedField(id, bytes);
 }
@@ -66,9 +75,6 @@ std::string DefaultName(const std::string& output) {
   std::string base = BaseName(output);
   const size_t dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
-  for (char& c : base) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return base;
 }
 
@@ -121,10 +127,10 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   // Slot values first: a refused value costs no reading of large files.
   SlotValues fields = SlotFieldsFromOptions(args);
   if (!fields[kNameSlot])
-    fields[kNameSlot] = DerivedField(kNameSlot, DefaultName(*output), "--name");
+    fields[kNameSlot] = DerivedField(kNameSlot, DefaultName(*output), "--name", textOptions.strict);
   if (!fields[kTitleSlot]) {
-    fields[kTitleSlot] =
-        DerivedField(kTitleSlot, BaseName(fromInput ? *output : textPath), "--title");
+    fields[kTitleSlot] = DerivedField(kTitleSlot, BaseName(fromInput ? *output : textPath),
+                                      "--title", textOptions.strict);
   }
   if (!fields[kDateSlot]) {
     fields[kDateSlot] =

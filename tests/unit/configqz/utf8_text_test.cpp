@@ -130,6 +130,29 @@ TEST(ConfigqzMakeUtf8, ReportCountsAllAndShowsAFewDifferentOnesWithTheirPlaces) 
   EXPECT_EQ(RunTool({"extract", dir.Path("out")}).out.substr(50), "\"\"...EUR(C)?\n");
 }
 
+// A title and a name that configqz takes from file names get the same treatment as the text.
+TEST(ConfigqzMakeUtf8, TitleAndNameFromFileNamesAreConvertedToo) {
+  ScratchDir dir;
+  const std::string viewer = dir.Write("viewer", MzViewer(SlotRecord()), 0755);
+  const std::string text = dir.Write("draft \xe2\x80\x93 Bob\xe2\x80\x99s.txt", "x\n");
+  const std::string output = dir.Path(
+      "\xc4\x8d"
+      "ap");
+  const Outcome made = RunTool({"make", text, "-o", output, "--viewer", viewer});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  const Outcome info = RunTool({"info", output});
+  EXPECT_NE(info.out.find("title       \"draft - Bob's.txt\""), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("name        \"CAP\""), std::string::npos) << info.out;
+
+  const Outcome strict =
+      RunTool({"make", text, "-o", dir.Path("strict"), "--viewer", viewer, "--strict"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.err.find("title taken from a file name (give --title): U+2013 has no glyph"),
+            std::string::npos)
+      << strict.err;
+}
+
 // Runs configqz with standard input read from a file.
 Outcome RunWithInput(const std::string& input, const std::vector<std::string>& words) {
   const int saved = ::dup(STDIN_FILENO);
