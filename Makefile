@@ -33,7 +33,7 @@ programs: deps
 	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz
 
 run: programs
-	./$(BUILD)/kivo
+	$(BUILD)/kivo
 
 test: test-plain test-asan
 
