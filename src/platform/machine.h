@@ -81,11 +81,13 @@ class Mouse {
   virtual void SetPosition(int16_t row, int16_t column) = 0;
 };
 
-// Seconds on a monotonic clock, for timed waits.
+// Milliseconds on a monotonic clock, for timed waits. The count runs on modulo 2^32, so the
+// difference of two readings (in uint32_t) is the time between them, across midnight and
+// across the wrap alike, for waits of up to 49 days.
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual double Seconds() = 0;
+  virtual uint32_t Milliseconds() = 0;
 };
 
 // How a file is opened by the run-time file services.

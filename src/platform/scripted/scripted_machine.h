@@ -56,8 +56,10 @@ class ScriptedDisplay : public Display {
 
 class ScriptedClock : public Clock {
  public:
-  double now = 1000.0;
-  double Seconds() override { return now; }
+  double now = 1000.0;  // seconds
+  uint32_t Milliseconds() override {
+    return static_cast<uint32_t>(static_cast<uint64_t>(now * 1000.0 + 0.5));
+  }
 };
 
 class ScriptedMouse : public MouseModel {
