@@ -52,6 +52,9 @@ class Display {
   virtual void ConsoleOutput(std::string_view text, bool endLine) = 0;
   // Called once when the full-screen viewer starts; a host without a terminal refuses here.
   virtual void EnterViewer() = 0;
+  // True when there is no screen but a stream of plain lines (a host whose standard output
+  // is a file or a pipe): the viewer then writes its document there instead of starting.
+  virtual bool TextOnly() { return false; }
 };
 
 // The non-waiting keyboard read: "" when no key is waiting, one character, or NUL followed by

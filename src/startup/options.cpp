@@ -87,9 +87,15 @@ void EndWith(Program& p, int16_t exitCode) {
 }
 
 // "--HELP" and "--VERSION" among the tail's words, handled before the token rules so that
-// they never count as a file specification. The usage text takes the variant that the
-// defaults slot's own "." token would choose.
+// they never count as a file specification, wherever they stand. --HELP prints the usage
+// variant that "/?" would print in its place: the short one after a "." token, in the
+// defaults slot or earlier on the command line.
 void HandleLongOptions(Program& p, std::string_view defaults, std::string_view tail) {
+  std::string tokens[kTokenSlots];
+  SplitTokens(defaults, " ", tokens, kTokenSlots);
+  bool dotBefore = false;
+  for (int i = 1; i < kTokenSlots; ++i)
+    if (tokens[i] == ".") dotBefore = true;
   for (std::string_view rest = SkipBlanks(tail); !rest.empty();) {
     const std::string_view word = rest.substr(0, rest.find(' '));
     rest = SkipBlanks(rest.substr(word.size()));
@@ -98,13 +104,11 @@ void HandleLongOptions(Program& p, std::string_view defaults, std::string_view t
       EndWith(p, 0);
     }
     if (word == "--HELP") {
-      std::string tokens[kTokenSlots];
-      SplitTokens(defaults, " ", tokens, kTokenSlots);
-      for (int i = 1; i < kTokenSlots; ++i)
-        if (tokens[i] == ".") p.view.documentBase = -1;
+      if (dotBefore) p.view.documentBase = -1;
       PrintUsage(p);
       EndWith(p, 0);
     }
+    if (word == ".") dotBefore = true;
   }
 }
 

@@ -150,7 +150,9 @@ void LoadSettings(Program& p) {
   BuildRulerTemplate(p);
   p.lineTable(0) = -1;
 
-  if (!p.skipSettingsFile) {
+  // Where the output is a file or a pipe only the text goes out: colours and printer do not
+  // matter, and the file's messages would land in the text.
+  if (!p.skipSettingsFile && !m.display.TextOnly()) {
     std::string name = FindSettingsFile(m.dos);
     if (!name.empty()) {
       PrintLines(m, "Using \1...\n", name);

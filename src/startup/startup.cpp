@@ -46,7 +46,8 @@ int RunProgram(Program& p) {
   InitializeProgram(p);
   ClearScreen(m);
   p.programName = NameFromSlot(p.slots.name);
-  if (p.programName == "KIVO") {
+  // The start-up line is screen talk; where the output is a file or a pipe, it is the text.
+  if (p.programName == "KIVO" && !m.display.TextOnly()) {
     PrintText(m,
               "KIVO file viewer               Last revised "
               "03/31/93"

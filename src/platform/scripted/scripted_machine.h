@@ -40,6 +40,7 @@ class ScriptedDisplay : public Display {
   int characterSetRestores = 0;
   std::string consoleOutput;  // everything the console printed, lines ended by '\n'
   int viewerEntries = 0;
+  bool textOnly = false;  // standard output stands for a file or a pipe
   std::vector<int> rowChanges;
 
   bool EgaPresent() override { return ega; }
@@ -50,6 +51,7 @@ class ScriptedDisplay : public Display {
   void RestoreCharacterSet() override;
   void ConsoleOutput(std::string_view text, bool endLine) override;
   void EnterViewer() override { ++viewerEntries; }
+  bool TextOnly() override { return textOnly; }
 };
 
 class ScriptedClock : public Clock {

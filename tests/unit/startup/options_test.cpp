@@ -311,7 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 1},
         UsageCase{"UnixHelp", kDelivered, "--help", "", true, 0},
         UsageCase{"UnixHelpAfterTokens", kDelivered, "/5 A B --help", "", true, 0},
-        UsageCase{"UnixHelpLong", "/-MONO", "--HELP", "", false, 0}),
+        UsageCase{"UnixHelpLong", "/-MONO", "--HELP", "", false, 0},
+        // --help prints what /? would print in its place.
+        UsageCase{"UnixHelpAfterDotOnTheCommandLine", kBlank20, ". --help", "", true, 0},
+        UsageCase{"UnixHelpBeforeDot", kBlank20, "--help .", "", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsTest, UnixVersion) {
