@@ -15,8 +15,10 @@ printf '%s: code %d of 65536 bytes; near data %d, bss %d, heap %d, stack %d (of 
   "$(basename "$elf")" "$code" "$data" "$bss" "$heap" "$stack"
 if [ "${2:-}" = "--per-file" ]; then
   # A map line names an input section with its address, size and file; long section names
-  # put the numbers on the next line.
-  awk '/^ \.text/ && NF == 1 { pending = 1; next }
+  # put the numbers on the next line. The sections the link dropped are listed first.
+  awk '/^Linker script and memory map/ { kept = 1 }
+       !kept { next }
+       /^ \.text/ && NF == 1 { pending = 1; next }
        /^ \.text/ && NF >= 4 { print $3, $4; pending = 0; next }
        pending && NF == 3 && $1 ~ /^0x/ { print $2, $3 }
        { pending = 0 }' "$elf.map" |
