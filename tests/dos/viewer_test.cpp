@@ -34,6 +34,9 @@ constexpr uint8_t kFoundAttr = 0x3E;
 
 constexpr int kLines = 100;
 
+constexpr char kMouseTopBar[] =
+    "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  \x1b \x1a \x18 \x19 ==";
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -81,13 +84,16 @@ class DosViewer : public testing::Test {
   }
 
   // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it, with
-  // files beside it; afterwards the screen is dumped and the exit code kept in RC.TXT.
+  // files beside it; afterwards the screen is dumped and the exit code kept in RC.TXT. mouse
+  // is the feeder's mouse option: /N no driver (keyboard only), /M the scripted driver, ""
+  // DOSBox's own driver.
   static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
                          const std::string& exe = *viewer, const std::string& machine = "svga_s3",
-                         Files files = {}, const std::string& comspec = "") {
+                         Files files = {}, const std::string& comspec = "",
+                         const std::string& mouse = "/N") {
     std::vector<std::string> batch;
-    if (!items.empty()) {
-      std::string feed = "KEYFEED";
+    if (!items.empty() || !mouse.empty()) {
+      std::string feed = "KEYFEED " + mouse;
       for (const std::string& item : items) feed += " " + item;
       batch.push_back(feed);
     }
@@ -419,6 +425,60 @@ TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
             std::string::npos)
       << screen;
   EXPECT_EQ(ExitCode(got), "2");
+}
+
+// DOSBox's own mouse driver answers the reset: the top bar with the mouse buttons. The
+// pointer that the driver draws on the screen does not disturb the text.
+TEST_F(DosViewer, MouseDriverPresentGivesTheButtonTopBar) {
+  Files got = RunViewer("", {"S", kPgDn, "S", kEsc}, *viewer, "svga_s3", {}, "", "");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "4 of 4\r\n");
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(first.Row(1), kMouseTopBar);
+  ExpectDocumentRows(first, 1);
+  const Screen page = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(page.Row(1), kMouseTopBar);
+  ExpectDocumentRows(page, 21);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// The scripted driver: the pointer starts on [F1=Help] (a click there shows the help screen),
+// a click on [PgDn] pages, one on the up arrow moves a line up, the right button ends the
+// run. The driver is reset once at the start and once at the end.
+TEST_F(DosViewer, MouseClicksOnTheTopBarAndTheRightButtonEnds) {
+  Files got = RunViewer("", {"S", "L", "S", kEsc, "M0153", "L", "S", "M0175", "L", "S", "R"},
+                        *viewer, "svga_s3", {}, "", "/M");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "11 of 11\r\n");
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(first.Row(1), kMouseTopBar);
+  ExpectDocumentRows(first, 1);
+  const Screen help = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(help.Row(2).substr(0, 15), "Available keys:");
+  ExpectDocumentRows(ParseScreen(got["SNAP3.BIN"]), 21);  // [PgDn]
+  ExpectDocumentRows(ParseScreen(got["SNAP4.BIN"]), 20);  // the up arrow
+  EXPECT_EQ(ExitCode(got), "0");
+  // Calls of functions 0 to 8, then the limits.
+  const std::string calls = got["MOUSE.TXT"];
+  EXPECT_EQ(calls.substr(0, 2), "2 ") << calls;
+}
+
+// A click in an input field ends it as Enter does: the search for what was typed runs.
+TEST_F(DosViewer, MouseClickEndsAnInputField) {
+  Files got = RunViewer("", {"352F", "0034", "L", "S", kEsc}, *viewer, "svga_s3", {}, "", "/M");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
+  const Screen found = ParseScreen(got["SNAP1.BIN"]);
+  int row = 0;
+  for (int r = 2; r <= 24; ++r)
+    if (found.Row(r).rfind("Line 4:", 0) == 0) row = r;
+  ASSERT_NE(row, 0) << "line 4 is not on the screen";
+  EXPECT_EQ(found.Attribute(row, 6), kFoundAttr);
+  EXPECT_EQ(found.Attribute(row, 7), kTextAttr);
+  EXPECT_EQ(ExitCode(got), "0");
+  // Leaving the field gives the pointer the whole screen again: x 1 to 640, y 1 to 200.
+  const std::string calls = got["MOUSE.TXT"];
+  EXPECT_NE(calls.find(" 1 640 1 200\r\n"), std::string::npos) << calls;
 }
 
 }  // namespace

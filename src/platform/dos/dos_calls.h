@@ -154,6 +154,14 @@ inline bool FindFirst(const char* path, uint16_t attributes) {
 
 }  // namespace kivo::dos
 
+namespace kivo::mouse {
+
+// Int 33h, the mouse driver: AX is the function; the registers come back as it answers.
+void Call(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
+void Call(uint16_t function);  // BX = CX = DX = 0
+
+}  // namespace kivo::mouse
+
 namespace kivo::bios {
 
 // Int 10h: some BIOSes change BP, so it is kept around every video call.

@@ -70,8 +70,10 @@ void DosDisplay::Reclaim(int rows) {
 
 void DosDisplay::Show(const VideoMemory& video) {
   if (video.writes != shownWrites_ || video.rows != shownRows_) {
+    PointerOff();
     far::LoadGs(segment_);
     far::CopyWordsToGs(0, &video.cells[0][0], static_cast<uint16_t>(video.rows * kColumns));
+    PointerOn();
     shownWrites_ = video.writes;
     shownRows_ = video.rows;
   }
@@ -82,6 +84,19 @@ void DosDisplay::Show(const VideoMemory& video) {
     cursorRow_ = video.cursorRow;
     cursorColumn_ = column;
   }
+}
+
+void DosDisplay::PointerOff() {
+  if (pointer_) mouse::Call(2);
+}
+
+void DosDisplay::PointerOn() {
+  if (pointer_) mouse::Call(1);
+}
+
+void DosDisplay::ReleasePointer() {
+  if (pointer_) mouse::Call(0);
+  pointer_ = false;
 }
 
 bool DosDisplay::EgaPresent() {

@@ -22,6 +22,13 @@ class DosDisplay : public Display {
   // left another one, and every cell copied again by the next Show.
   void Reclaim(int rows);
   bool Monochrome() const { return segment_ == 0xB000; }
+  // Whether a mouse driver draws a pointer on the screen: it is then hidden while the cells
+  // are copied (the driver keeps the cell under it and would put back a stale one), and the
+  // driver is reset when the program ends, which takes the pointer off the screen.
+  void SetPointer(bool present) { pointer_ = present; }
+  void PointerOff();  // hide and show keep the driver's counter: each is undone by the other
+  void PointerOn();
+  void ReleasePointer();
 
   bool EgaPresent() override;
   bool VgaPresent() override;
@@ -34,6 +41,7 @@ class DosDisplay : public Display {
 
  private:
   uint16_t segment_ = 0xB800;
+  bool pointer_ = false;
   uint32_t shownWrites_ = 0;
   int shownRows_ = 0;
   int cursorRow_ = 0;

@@ -20,6 +20,7 @@ DosMachine::DosMachine()
     : runtime_(display_, machine_.video),
       dos_(runtime_),
       keyboard_(display_, machine_.video),
+      mouse_(display_),
       shell_(display_, machine_.video, runtime_),
       machine_{VideoMemory{}, display_, keyboard_, mouse_,           clock_,
                dos_,          shell_,   runtime_,  FreeStringSpace()} {

@@ -24,7 +24,7 @@ class DosMachine {
   DosSystem dos_;
   DosKeyboard keyboard_;
   DosClock clock_;
-  DosNoMouse mouse_;
+  DosMouse mouse_;
   DosShell shell_;
   Machine machine_;
 };

@@ -1,21 +1,28 @@
-// The mouse under DOS: the DOS build answers that no mouse driver is installed, so the
-// program runs keyboard-only (the top bar without buttons) and no other mouse service is
-// called.
+// The mouse under DOS: the driver behind interrupt 33h. Reset first looks at the vector (a
+// segment of 0 means no driver) and only then calls the driver; every other service is called
+// only after a Reset that found a mouse. Cells and pixels: a pixel (x, y) lies in column
+// x / 8 + 1 and row y / 8 + 1; a cell is entered at its pixel (3, 3).
 #pragma once
 
+#include "platform/dos/dos_display.h"
 #include "platform/machine.h"
 
 namespace kivo {
 
-class DosNoMouse : public Mouse {
+class DosMouse : public Mouse {
  public:
-  int16_t Reset() override { return 0; }
-  void Show() override {}
-  void Hide() override {}
-  void GetPosition(int16_t& row, int16_t& column) override { row = column = 1; }
-  void GetPresses(int16_t& left, int16_t& right) override { left = right = 0; }
-  void SetLimits(int16_t, int16_t, int16_t, int16_t) override {}
-  void SetPosition(int16_t, int16_t) override {}
+  explicit DosMouse(DosDisplay& display) : display_(display) {}
+
+  int16_t Reset() override;
+  void Show() override;
+  void Hide() override;
+  void GetPosition(int16_t& row, int16_t& column) override;
+  void GetPresses(int16_t& left, int16_t& right) override;
+  void SetLimits(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) override;
+  void SetPosition(int16_t row, int16_t column) override;
+
+ private:
+  DosDisplay& display_;
 };
 
 }  // namespace kivo

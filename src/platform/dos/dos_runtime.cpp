@@ -11,6 +11,7 @@ namespace kivo {
 
 void DosRuntime::Fail(std::string_view text, std::string_view module, uint16_t place) {
   display_.Show(video_);
+  display_.ReleasePointer();
   std::string line = video_.cursorColumn > 1 ? "\r\n" : "";
   line += FailureLine(text, module, place);
   line += "\r\n";
@@ -20,6 +21,7 @@ void DosRuntime::Fail(std::string_view text, std::string_view module, uint16_t p
 
 void DosRuntime::EndProgram() {
   display_.Show(video_);
+  display_.ReleasePointer();
   dos::Terminate(static_cast<uint8_t>(dos_ != nullptr ? dos_->ExitCode() : 0));
 }
 

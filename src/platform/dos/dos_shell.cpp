@@ -81,7 +81,9 @@ void DosShell::Run() {
   display_.Show(video_);
   std::string program = Comspec();
   if (program.empty()) program = "\\COMMAND.COM";
+  display_.PointerOff();  // the shell's screen is its own
   const int32_t result = Exec(program.c_str());
+  display_.PointerOn();
   display_.Reclaim(video_.rows);  // the shell wrote on the screen: all of it is shown again
   if (result < 0)
     runtime_.Fail(DosFailureText(static_cast<uint16_t>(-result)), kMainModule, kShellPlace);

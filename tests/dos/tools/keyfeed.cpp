@@ -1,9 +1,18 @@
 // KEYFEED: types keys into a program while it runs, and takes pictures of its screen.
-//   KEYFEED item...   stays resident; item is a key as four hex digits (scan code and
-//                     character, 5000 = Down, 011B = Esc) or S (a picture of the screen)
+//   KEYFEED [/M|/N] item...
+//                     stays resident; item is a key as four hex digits (scan code and
+//                     character, 5000 = Down, 011B = Esc), S (a picture of the screen), or,
+//                     with /M, Mrrcc (the pointer moved into row rr, column cc), L or R (a
+//                     press of the left or right button)
+//                     /M: a scripted mouse driver takes interrupt 33h (keyfeed_entry.S): two
+//                     buttons, the pointer where the program or the items put it, presses
+//                     as the items make them; it draws nothing
+//                     /N: no mouse driver (the interrupt 33h vector becomes 0000:0000)
 //   KEYFEED /D        writes the pictures as SNAP1.BIN, SNAP2.BIN, ..., the screen as it is
 //                     now as SCREEN.BIN, and FEED.TXT: "<items done> of <items>" (also
-//                     without a resident copy: then only the screen, and "0 of 0")
+//                     without a resident copy: then only the screen, and "0 of 0"); with the
+//                     scripted mouse also MOUSE.TXT: the calls of functions 0 to 8, then the
+//                     last limits (x from, x to, y from, y to), in decimal
 // The next item is handled only when the program is waiting for a key: it has found the
 // keyboard empty twice since the last item, and at least two timer ticks have passed. So a
 // key never arrives while the program is busy (where a key wait that empties the keyboard
@@ -16,7 +25,11 @@
 
 extern "C" {
 void feeder_install();
+void feeder_install_mouse();
 void feeder_idle(uint16_t ticks);
+// The scripted mouse driver's state, kept by keyfeed_entry.S: x, y, presses of the left and
+// right button, the limits (x from, x to, y from, y to), the calls of functions 0 to 8.
+extern uint16_t feeder_mouse[17];
 }
 
 namespace {
@@ -24,12 +37,16 @@ namespace {
 constexpr int kMaxItems = 100;
 constexpr int kMaxPictures = 4;
 constexpr uint16_t kPictureBytes = 4 + 2 * 80 * 50;
-constexpr uint16_t kSnapshot = 0;
+// An item: a key word, or one of these in the high half with its operand in the low half.
+constexpr uint32_t kSnapshot = 0x10000;
+constexpr uint32_t kMove = 0x20000;   // row << 8 | column
+constexpr uint32_t kPress = 0x30000;  // the button
 
-uint16_t items[kMaxItems];
+uint32_t items[kMaxItems];
 int itemCount = 0;
 int nextItem = 0;
 int idleChecks = 0;
+int mouseScripted = 0;
 uint16_t lastTick = 0;
 int pictureCount = 0;
 uint8_t pictures[kMaxPictures][kPictureBytes];
@@ -92,6 +109,24 @@ int Dump() {
   const int done = resident != 0 ? residentInt(&nextItem) : 0;
   const int total = resident != 0 ? residentInt(&itemCount) : 0;
   const int taken = resident != 0 ? residentInt(&pictureCount) : 0;
+  if (resident != 0 && residentInt(&mouseScripted) != 0) {
+    char text[128];
+    char* p = text;
+    for (int i = 8; i < 17; ++i) {
+      LoadFs(resident);
+      p = PutNumber(p, PeekFs<uint16_t>(
+                           static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&feeder_mouse[i]))));
+      *p++ = ' ';
+    }
+    for (int i = 4; i < 8; ++i) {
+      LoadFs(resident);
+      p = PutNumber(p, PeekFs<uint16_t>(
+                           static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&feeder_mouse[i]))));
+      *p++ = i < 7 ? ' ' : '\r';
+    }
+    *p++ = '\n';
+    if (!WriteFile("MOUSE.TXT", text, static_cast<uint16_t>(p - text))) return 2;
+  }
   static uint8_t copy[kPictureBytes];
   char name[] = "SNAP0.BIN";
   for (int k = 0; k < taken; ++k) {
@@ -128,15 +163,24 @@ void feeder_idle(uint16_t ticks) {
   ++idleChecks;
   if (nextItem >= itemCount || idleChecks < 2 || static_cast<uint16_t>(ticks - lastTick) < 2)
     return;
-  const uint16_t item = items[nextItem++];
+  const uint32_t item = items[nextItem++];
   idleChecks = 0;
   lastTick = ticks;
-  if (item == kSnapshot) {
-    if (pictureCount < kMaxPictures) TakePicture(pictures[pictureCount++]);
-    return;
+  const uint16_t operand = static_cast<uint16_t>(item);
+  switch (item & 0xFFFF0000u) {
+    case kSnapshot:
+      if (pictureCount < kMaxPictures) TakePicture(pictures[pictureCount++]);
+      return;
+    case kMove:
+      feeder_mouse[0] = static_cast<uint16_t>((operand % 256 - 1) * 8 + 3);
+      feeder_mouse[1] = static_cast<uint16_t>((operand / 256 - 1) * 8 + 3);
+      return;
+    case kPress:
+      ++feeder_mouse[2 + operand];
+      return;
   }
   uint16_t ax = 0x0500;  // put the key into the BIOS keyboard buffer
-  asm volatile("int $0x16" : "+a"(ax) : "c"(item) : "memory", "cc");
+  asm volatile("int $0x16" : "+a"(ax) : "c"(operand) : "memory", "cc");
 }
 
 int dos_main() {
@@ -152,11 +196,32 @@ int dos_main() {
   while (*p == ' ') ++p;
   if (p[0] == '/' && (p[1] == 'D' || p[1] == 'd')) return Dump();
   if (Resident() != 0) return 4;
+  bool noMouse = false;
+  if (p[0] == '/' && (p[1] == 'M' || p[1] == 'm' || p[1] == 'N' || p[1] == 'n')) {
+    mouseScripted = p[1] == 'M' || p[1] == 'm';
+    noMouse = !mouseScripted;
+    p += 2;
+    while (*p == ' ') ++p;
+  }
+  auto ends = [](const char* q) { return *q == ' ' || *q == 0; };
+  auto decimal = [](const char* q) {
+    return q[0] >= '0' && q[0] <= '9' && q[1] >= '0' && q[1] <= '9' ? (q[0] - '0') * 10 + q[1] - '0'
+                                                                    : -1;
+  };
   while (*p != 0) {
     if (itemCount == kMaxItems) return 1;
-    if ((*p == 'S' || *p == 's') && (p[1] == ' ' || p[1] == 0)) {
+    const char c = static_cast<char>(*p & ~0x20);
+    if (c == 'S' && ends(p + 1)) {
       items[itemCount++] = kSnapshot;
       ++p;
+    } else if (mouseScripted && (c == 'L' || c == 'R') && ends(p + 1)) {
+      items[itemCount++] = kPress | (c == 'R' ? 1 : 0);
+      ++p;
+    } else if (mouseScripted && c == 'M' && ends(p + 5)) {
+      const int row = decimal(p + 1), column = decimal(p + 3);
+      if (row < 1 || column < 1) return 1;
+      items[itemCount++] = kMove | static_cast<uint32_t>(row << 8 | column);
+      p += 5;
     } else {
       uint16_t code = 0;
       for (int i = 0; i < 4; ++i, ++p) {
@@ -164,12 +229,19 @@ int dos_main() {
         if (d < 0) return 1;
         code = static_cast<uint16_t>(code << 4 | d);
       }
-      if (code == kSnapshot || (*p != ' ' && *p != 0)) return 1;
+      if (!ends(p)) return 1;
       items[itemCount++] = code;
     }
     while (*p == ' ') ++p;
   }
   feeder_install();
+  if (mouseScripted) feeder_install_mouse();
+  if (noMouse) {
+    asm volatile("pushw %%ds\n\tpushw %%dx\n\tpopw %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(static_cast<uint16_t>(0x2533)), "d"(static_cast<uint16_t>(0))
+                 : "memory", "cc");
+  }
   // Stay resident: everything from the PSP to the end of the data segment.
   uint16_t ds;
   asm volatile("movw %%ds, %0" : "=r"(ds));

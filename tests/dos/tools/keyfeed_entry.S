@@ -4,7 +4,12 @@
    (AH = 01h or 11h) that finds the buffer empty calls feeder_idle(ticks) on the feeder's
    own stack, with DS = ES = SS = its data segment, then answers "empty" (ZF = 1).
    Everything else goes to the previous handler unchanged.
-   int 1Ch (the timer tick, 18.2 a second): counts ticks, then the previous handler. */
+   int 1Ch (the timer tick, 18.2 a second): counts ticks, then the previous handler.
+   int 33h (with /M only): the scripted mouse driver, on the feeder_mouse words (keyfeed.cpp
+   tells their order): reset (AX = FFFFh, 2 buttons; pointer at 320, 100, no presses),
+   show and hide (counted only), position (no button down), set position (taken as given:
+   the script does not confine the pointer), press count of button BX (then 0 again) and
+   the limits (kept for the test). Each call of functions 0 to 8 is counted. */
         .code16
         .text
         .globl  feeder_install
@@ -75,6 +80,80 @@ feeder_int1c:
         incw    %cs:feeder_ticks
         ljmp    *%cs:feeder_old1c
 
+feeder_int33:
+        pushw   %ds
+        pushw   %si
+        movw    %cs:feeder_ds, %si
+        movw    %si, %ds
+        cmpw    $8, %ax
+        ja      .Lm_done
+        movw    %ax, %si
+        addw    %si, %si
+        incw    feeder_mouse+16(%si)
+        cmpw    $0, %ax
+        je      .Lm_reset
+        cmpw    $3, %ax
+        je      .Lm_position
+        cmpw    $4, %ax
+        je      .Lm_set
+        cmpw    $5, %ax
+        je      .Lm_presses
+        cmpw    $7, %ax
+        je      .Lm_xlimits
+        cmpw    $8, %ax
+        je      .Lm_ylimits
+        jmp     .Lm_done
+.Lm_reset:
+        movw    $320, feeder_mouse
+        movw    $100, feeder_mouse+2
+        movw    $0, feeder_mouse+4
+        movw    $0, feeder_mouse+6
+        movw    $0xFFFF, %ax
+        movw    $2, %bx
+        jmp     .Lm_done
+.Lm_position:
+        xorw    %bx, %bx
+        movw    feeder_mouse, %cx
+        movw    feeder_mouse+2, %dx
+        jmp     .Lm_done
+.Lm_set:
+        movw    %cx, feeder_mouse
+        movw    %dx, feeder_mouse+2
+        jmp     .Lm_done
+.Lm_presses:
+        xorw    %ax, %ax
+        andw    $1, %bx
+        movw    %bx, %si
+        addw    %si, %si
+        movw    feeder_mouse+4(%si), %bx
+        movw    $0, feeder_mouse+4(%si)
+        movw    feeder_mouse, %cx
+        movw    feeder_mouse+2, %dx
+        jmp     .Lm_done
+.Lm_xlimits:
+        movw    %cx, feeder_mouse+8
+        movw    %dx, feeder_mouse+10
+        jmp     .Lm_done
+.Lm_ylimits:
+        movw    %cx, feeder_mouse+12
+        movw    %dx, feeder_mouse+14
+.Lm_done:
+        popw    %si
+        popw    %ds
+        iret
+
+/* feeder_install_mouse(): points int 33h at the scripted driver (DS = the data segment). */
+        .globl  feeder_install_mouse
+feeder_install_mouse:
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $feeder_int33, %dx
+        movw    $0x2533, %ax
+        int     $0x21
+        popw    %ds
+        retl
+
 /* feeder_install(): called from the program with DS = its data segment. Saves the old
    vectors and points int 16h and int 1Ch at the entries above. */
 feeder_install:
@@ -102,6 +181,13 @@ feeder_install:
         popl    %ebx
         popw    %es
         retl
+
+        .section .data
+        .globl  feeder_mouse
+        .balign 2
+feeder_mouse:
+        .word   320, 100, 0, 0, 0, 639, 0, 199
+        .fill   9, 2, 0
 
         .section .bss                   /* the stack feeder_idle runs on */
         .balign 4
