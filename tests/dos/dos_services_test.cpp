@@ -54,6 +54,9 @@ class DosServices : public testing::Test {
       batch.push_back("KEYFEED /D");
       batch.push_back("REN SCREEN.BIN FAIL" + std::to_string(i) + ".BIN");
     }
+    // Drive A: empty, then without a disk: the guarded services answer no, without a prompt.
+    batch.insert(batch.end(), {"DOSPROBE FLOPPY > FLOPPY1.TXT", "KEYFEED /C",
+                               "DOSPROBE FLOPPY > FLOPPY2.TXT", "KEYFEED /D"});
     std::ifstream feed(fs::path(KIVO_DOS_DIR) / "keyfeed.exe", std::ios::binary);
     std::ostringstream keyfeed;
     keyfeed << feed.rdbuf();
@@ -137,6 +140,17 @@ TEST_F(DosServices, RefusalsEndWithTheFailureLineAndCodeTwo) {
     EXPECT_EQ(s.Row(1), expected[i]);
     EXPECT_EQ(Trimmed((*got)["RC" + std::to_string(i) + ".TXT"]), "2");
   }
+}
+
+TEST_F(DosServices, DriveWithoutADiskAnswersNoWithoutThePrompt) {
+  EXPECT_EQ((*got)["FLOPPY1.TXT"],
+            "FileExists A:\\X.TXT=0\r\nDirectoryExists A:=-1\r\nDirectoryExists A:\\SUB=0\r\n"
+            "GetCurrentDirectory A=\\\r\nGetCurrentDrive=C\r\n");
+  // The drive test reads no disk, so the drive itself still counts as present.
+  EXPECT_EQ((*got)["FLOPPY2.TXT"],
+            "FileExists A:\\X.TXT=0\r\nDirectoryExists A:=-1\r\nDirectoryExists A:\\SUB=0\r\n"
+            "GetCurrentDirectory A=\r\nGetCurrentDrive=C\r\n");
+  EXPECT_EQ((*got)["CRITICAL.TXT"], "FFF");  // each answered "fail"
 }
 
 }  // namespace

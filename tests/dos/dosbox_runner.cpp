@@ -114,6 +114,7 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   const fs::path home = pattern;
   const fs::path drive = home / "c";
   fs::create_directory(drive);
+  fs::create_directory(home / "a");  // an empty floppy drive A:
   for (const auto& [name, bytes] : files) {
     const fs::path path = drive / Capitals(name);
     fs::create_directories(path.parent_path());
@@ -123,9 +124,10 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   for (const std::string& line : batch) script += line + "\r\n";
   WriteFile(drive / "RUN.BAT", script);
   // A later [dosbox] section adds to the first one.
-  WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount c \"" + drive.string() +
-                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine +
-                                      "\n");
+  WriteFile(home / "dosbox.conf",
+            std::string(kConfiguration) + "mount a \"" + (home / "a").string() +
+                "\" -t floppy\nmount c \"" + drive.string() +
+                "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine + "\n");
   const bool ended = Dosbox(home, home / "dosbox.conf", timeoutSeconds);
   Files result;
   for (const auto& entry : fs::directory_iterator(drive))

@@ -15,6 +15,7 @@ namespace kivo::dostest {
 using Files = std::map<std::string, std::string>;
 
 // Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
+// Drive A: is an empty floppy drive.
 // A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".
 // machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,

@@ -407,15 +407,19 @@ TEST_F(DosViewer, UsageTextForHelpAndForAnUnexpectedParameter) {
   }
 }
 
-TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
-  // The first tail block's length now points far beyond the file: the document block that
-  // should follow it cannot be read.
-  std::string exe = *viewer;
+// The viewer with its first tail block's length pointing far beyond the file: the document
+// block that should follow it cannot be read.
+std::string WithCorruptedTail(std::string exe) {
   const auto byte = [&exe](size_t i) { return static_cast<uint8_t>(exe[i]); };
   const size_t last = byte(2) | byte(3) << 8, pages = byte(4) | byte(5) << 8;
   const size_t image = last != 0 ? (pages - 1) * 512 + last : pages * 512;
-  ASSERT_LT(image + 4, exe.size());
-  exe.replace(image, 4, std::string("\x00\x00\x00\x70", 4));
+  if (image + 4 < exe.size()) exe.replace(image, 4, std::string("\x00\x00\x00\x70", 4));
+  return exe;
+}
+
+TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
+  const std::string exe = WithCorruptedTail(*viewer);
+  ASSERT_NE(exe, *viewer);
   Files got = RunViewer("", {}, exe);
   ASSERT_EQ(got.count("TIMEOUT"), 0u);
   const Screen s = ParseScreen(got["SCREEN.BIN"]);
@@ -479,6 +483,58 @@ TEST_F(DosViewer, MouseClickEndsAnInputField) {
   // Leaving the field gives the pointer the whole screen again: x 1 to 640, y 1 to 200.
   const std::string calls = got["MOUSE.TXT"];
   EXPECT_NE(calls.find(" 1 640 1 200\r\n"), std::string::npos) << calls;
+}
+
+// Drive A: without a disk (the feeder's /C): DOS's critical error never brings up its prompt.
+// The copy dialog's tests of the name answer no and the copy's open ends the run with the
+// failure line for a drive that is not ready.
+TEST_F(DosViewer, DriveWithoutADiskIsAFailureWithoutThePrompt) {
+  std::vector<std::string> items = {kAltD, "0066"};  // Alt-D, f
+  for (const std::string& key : Typed("a:\\copy.txt")) items.push_back(key);
+  items.push_back(kEnter);
+  Files got = RunViewer("", items, *viewer, "svga_s3", {}, "", "/N /C");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("\nDisk not ready in module KIVOINCL at address 1000:0410\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(ExitCode(got), "2");
+  const std::string answers = got["CRITICAL.TXT"];
+  EXPECT_FALSE(answers.empty());
+  EXPECT_EQ(answers.find_first_not_of('F'), std::string::npos) << answers;
+}
+
+// Ctrl-Break while the viewer runs changes nothing, and the viewer gives back every interrupt
+// vector it took: at its normal end, and at a run-time failure.
+TEST_F(DosViewer, CtrlBreakIsIgnoredAndTheVectorsComeBack) {
+  std::ifstream in(fs::path(KIVO_DOS_DIR) / "dosprobe.exe", std::ios::binary);
+  std::ostringstream probe;
+  probe << in.rdbuf();
+  std::vector<std::string> batch = {"KEYFEED /N S B S 5000 S 011B", "DOSPROBE VECTORS > V0.TXT",
+                                    "DOC"};
+  for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
+  batch.insert(batch.end(), {"DOSPROBE VECTORS > V1.TXT", "KEYFEED /D", "BAD"});
+  for (const std::string& line : ExitCodeLines("RCBAD.TXT")) batch.push_back(line);
+  batch.push_back("DOSPROBE VECTORS > V2.TXT");
+  Files got = RunInDosbox({{"DOC.EXE", *viewer},
+                           {"BAD.EXE", WithCorruptedTail(*viewer)},
+                           {"KEYFEED.EXE", *keyfeed},
+                           {"DOSPROBE.EXE", probe.str()}},
+                          batch);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "6 of 6\r\n");
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  ExpectDocumentRows(ParseScreen(got["SNAP2.BIN"]), 1);  // after Ctrl-Break
+  ExpectDocumentRows(ParseScreen(got["SNAP3.BIN"]), 2);  // keys still work
+  EXPECT_EQ(ExitCode(got), "0");
+  std::string rcBad = got["RCBAD.TXT"];
+  EXPECT_EQ(rcBad.substr(0, 1), "2");
+  ASSERT_FALSE(got["V0.TXT"].empty());
+  EXPECT_NE(got["V0.TXT"].find("27="), std::string::npos) << got["V0.TXT"];
+  EXPECT_EQ(got["V1.TXT"], got["V0.TXT"]);
+  EXPECT_EQ(got["V2.TXT"], got["V0.TXT"]);
 }
 
 }  // namespace

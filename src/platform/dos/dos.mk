@@ -29,7 +29,7 @@ LOGIC_SRCS := $(filter-out $(SRC)/startup/main.cpp,$(wildcard $(SRC)/startup/*.c
 # The DOS platform (the entry is startup/dos_main.cpp, among the logic's sources); the C++
 # runtime support is shared with the test programs.
 RUNTIME_SRCS := $(DOSDIR)/runtime_support.cpp $(DOSDIR)/near_heap.cpp
-DOS_SRCS := $(filter-out $(RUNTIME_SRCS),$(wildcard $(DOSDIR)/*.cpp))
+DOS_SRCS := $(filter-out $(RUNTIME_SRCS),$(wildcard $(DOSDIR)/*.cpp)) $(DOSDIR)/dos_guard.S
 TOOLS := $(patsubst $(TOOLDIR)/%.cpp,$(OUT)/%.exe,$(wildcard $(TOOLDIR)/*.cpp))
 
 obj = $(patsubst %,$(OUT)/obj/%.o,$(basename $(1)))

@@ -8,6 +8,13 @@
 extern "C" uint16_t dos_psp_segment;  // set by crt0
 extern "C" int dos_main();            // the program; crt0 ends with its result
 
+// The critical-error, Ctrl-C and Ctrl-Break handlers (dos_guard.S): install takes the three
+// vectors, restore puts them back (each does nothing when already done); the mark is the
+// last critical error's code + 1, 0 for none, and is cleared by taking it.
+extern "C" void dos_guard_install();
+extern "C" void dos_guard_restore();
+extern "C" uint8_t dos_guard_take_mark();
+
 namespace kivo::dos {
 
 // Result of a call that answers a count or a handle: -(error code) on failure.

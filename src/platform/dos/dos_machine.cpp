@@ -2,6 +2,7 @@
 // ends through the runtime, which shows it a last time.
 #include "platform/dos/dos_machine.h"
 
+#include "platform/dos/dos_calls.h"
 #include "platform/dos/near_heap.h"
 
 namespace kivo {
@@ -25,6 +26,7 @@ DosMachine::DosMachine()
       machine_{VideoMemory{}, display_, keyboard_, mouse_,           clock_,
                dos_,          shell_,   runtime_,  FreeStringSpace()} {
   runtime_.SetDos(&dos_);
+  dos_guard_install();
   display_.Start();
 }
 

@@ -16,12 +16,14 @@ void DosRuntime::Fail(std::string_view text, std::string_view module, uint16_t p
   line += FailureLine(text, module, place);
   line += "\r\n";
   dos::Write(2, line.data(), static_cast<uint16_t>(line.size()));
+  dos_guard_restore();
   dos::Terminate(2);
 }
 
 void DosRuntime::EndProgram() {
   display_.Show(video_);
   display_.ReleasePointer();
+  dos_guard_restore();
   dos::Terminate(static_cast<uint8_t>(dos_ != nullptr ? dos_->ExitCode() : 0));
 }
 

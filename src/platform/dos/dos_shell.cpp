@@ -81,8 +81,10 @@ void DosShell::Run() {
   display_.Show(video_);
   std::string program = Comspec();
   if (program.empty()) program = "\\COMMAND.COM";
-  display_.PointerOff();  // the shell's screen is its own
+  display_.PointerOff();  // the shell's screen and Ctrl-Break are its own
+  dos_guard_restore();
   const int32_t result = Exec(program.c_str());
+  dos_guard_install();
   display_.PointerOn();
   display_.Reclaim(video_.rows);  // the shell wrote on the screen: all of it is shown again
   if (result < 0)

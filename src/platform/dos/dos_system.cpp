@@ -57,9 +57,16 @@ void SetRawMode(uint16_t handle) {
   asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "d"(dx) : "memory", "cc");
 }
 
+// A result that a critical error made a failure: DOS's code + 13h, the extended error code
+// (the call may even have answered success, when DOS was told to ignore the error).
+int32_t Guarded(int32_t result) {
+  const uint8_t mark = dos_guard_take_mark();
+  return mark != 0 ? -static_cast<int32_t>(mark + 0x12) : result;
+}
+
 }  // namespace
 
-std::string_view DosFailureText(uint16_t error) {
+std::string_view DosFailureText(uint16_t error, bool device) {
   switch (error) {
     case 2:  // file not found
       return failure::kFileNotFound;
@@ -75,8 +82,10 @@ std::string_view DosFailureText(uint16_t error) {
       return failure::kPermissionDenied;
     case 8:  // not enough memory
       return failure::kOutOfMemory;
-    case 21:  // drive not ready
-      return failure::kDiskNotReady;
+    case 21:  // not ready: a drive without a disk, a printer that does not answer
+      return device ? failure::kDeviceTimeout : failure::kDiskNotReady;
+    case 28:  // out of paper
+      return failure::kOutOfPaper;
     case 39:  // disk full (DOS 4 and later)
       return failure::kDiskFull;
     case 123:  // bad characters in the name
@@ -93,8 +102,8 @@ std::string_view DosFailureText(uint16_t error) {
   }
 }
 
-void DosSystem::Fail(uint16_t error, uint16_t place) {
-  runtime_.Fail(DosFailureText(error), kMainModule, place);
+void DosSystem::Fail(uint16_t error, uint16_t place, bool device) {
+  runtime_.Fail(DosFailureText(error, device), kMainModule, place);
   __builtin_unreachable();  // g++ does not carry [[noreturn]] through the virtual call
 }
 
@@ -106,9 +115,12 @@ DosSystem::File& DosSystem::Known(int handle) {
 
 bool DosSystem::FileExists(std::string_view name) {
   if (name.empty() || !ToPathBuffer(name)) return false;
-  const int32_t h = dos::Open(pathBuffer, ReadAccess());
+  const uint8_t access = ReadAccess();
+  dos_guard_take_mark();
+  const int32_t h = Guarded(dos::Open(pathBuffer, access));
   if (h < 0) return false;
   dos::Close(static_cast<uint16_t>(h));
+  dos_guard_take_mark();
   return true;
 }
 
@@ -118,7 +130,8 @@ std::string DosSystem::GetCurrentDrive() {
 
 std::string DosSystem::GetCurrentDirectory(std::string_view drive) {
   const uint8_t number = drive.empty() ? 0 : static_cast<uint8_t>(drive[0] & 31);
-  if (!dos::CurrentDirectory(number, pathBuffer)) return {};
+  dos_guard_take_mark();
+  if (Guarded(dos::CurrentDirectory(number, pathBuffer) ? 0 : -1) < 0) return {};
   pathBuffer[63] = '\0';
   return "\\" + std::string(pathBuffer);
 }
@@ -152,7 +165,7 @@ bool DosSystem::DirectoryExists(std::string_view path) {
         found = dos::CurrentDrive() != current;
         if (found) dos::SelectDrive(current);
       }
-    } else if (dos::FindFirst(pathBuffer, 0x10)) {
+    } else if (dos_guard_take_mark(), Guarded(dos::FindFirst(pathBuffer, 0x10) ? 0 : -1) == 0) {
       found = (record[0x15] & 0x10) != 0;
     }
   }
@@ -207,6 +220,7 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
   if (!ToPathBuffer(dosName) || HasWildcard(dosName))
     runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
   int32_t h = 0;
+  dos_guard_take_mark();
   switch (mode) {
     case FileMode::Binary:
     case FileMode::Input:
@@ -220,7 +234,8 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
       if (h == -kErrorFileNotFound) h = dos::Create(pathBuffer);
       break;
   }
-  if (h < 0) Fail(static_cast<uint16_t>(-h), kPlaceOpen);
+  h = Guarded(h);
+  if (h < 0) Fail(static_cast<uint16_t>(-h), kPlaceOpen, deviceForm);
   const uint16_t handle = static_cast<uint16_t>(h);
   if (handle >= kMaxHandles) {
     dos::Close(handle);
@@ -278,11 +293,12 @@ int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t co
   const uint16_t h = static_cast<uint16_t>(handle);
   const int32_t at = dos::Seek(h, position - 1, 0);
   if (at < 0) Fail(static_cast<uint16_t>(-at), kPlaceRead);
+  dos_guard_take_mark();
   int32_t total = 0;
   while (total < count) {
     const int32_t left = count - total;
     const uint16_t part = static_cast<uint16_t>(left > kLargestRead ? kLargestRead : left);
-    const int32_t n = dos::Read(h, buffer + total, part);
+    const int32_t n = Guarded(dos::Read(h, buffer + total, part));
     if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceRead);
     total += n;
     if (n < part) break;  // the end of the file
@@ -302,7 +318,8 @@ bool DosSystem::ReadLine(int handle, std::string& line) {
         end == std::string::npos || (file.pending[end] == '\r' && end + 1 == file.pending.size());
     if (!needMore || file.atEnd) break;
     char chunk[256];
-    const int32_t n = dos::Read(h, chunk, sizeof chunk);
+    dos_guard_take_mark();
+    const int32_t n = Guarded(dos::Read(h, chunk, sizeof chunk));
     if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceRead);
     if (n == 0) file.atEnd = true;
     file.pending.append(chunk, static_cast<size_t>(n));
@@ -334,11 +351,12 @@ void DosSystem::Write(int handle, std::string_view bytes) {
   if (file.mode == FileMode::Input)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
   const uint16_t h = static_cast<uint16_t>(handle);
+  dos_guard_take_mark();
   while (!bytes.empty()) {
     const uint16_t part =
         static_cast<uint16_t>(bytes.size() > kLargestRead ? kLargestRead : bytes.size());
-    const int32_t n = dos::Write(h, bytes.data(), part);
-    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceWrite);
+    const int32_t n = Guarded(dos::Write(h, bytes.data(), part));
+    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceWrite, file.device);
     // DOS before version 4 reports a full disk as a short count.
     if (n < part)
       runtime_.Fail(file.device ? failure::kDeviceTimeout : failure::kDiskFull, kMainModule,
@@ -349,9 +367,11 @@ void DosSystem::Write(int handle, std::string_view bytes) {
 
 void DosSystem::Close(int handle) {
   if (handle < 0 || handle >= kMaxHandles || !files_[handle].open) return;
+  const bool device = files_[handle].device;
   files_[handle] = File{};
-  const int32_t result = dos::Close(static_cast<uint16_t>(handle));
-  if (result < 0) Fail(static_cast<uint16_t>(-result), kPlaceClose);
+  dos_guard_take_mark();
+  const int32_t result = Guarded(dos::Close(static_cast<uint16_t>(handle)));
+  if (result < 0) Fail(static_cast<uint16_t>(-result), kPlaceClose, device);
 }
 
 void DosSystem::CloseAll() {

@@ -12,8 +12,8 @@
 
 namespace kivo {
 
-// The failure text for a DOS error code.
-std::string_view DosFailureText(uint16_t error);
+// The failure text for a DOS error code, on a device (a printer) or on a disk.
+std::string_view DosFailureText(uint16_t error, bool device = false);
 
 class DosSystem : public Dos {
  public:
@@ -49,7 +49,7 @@ class DosSystem : public Dos {
     bool atEnd = false;   // ReadLine met the end of the file or a Ctrl-Z
   };
   File& Known(int handle);
-  [[noreturn]] void Fail(uint16_t error, uint16_t place);
+  [[noreturn]] void Fail(uint16_t error, uint16_t place, bool device = false);
 
   Runtime& runtime_;
   File files_[kMaxHandles];

@@ -7,12 +7,16 @@
 
 #include "platform/dos/dos_calls.h"
 
+// The viewer's interrupt handlers, when the program has them, are given back before it ends.
+extern "C" [[gnu::weak]] void dos_guard_restore();
+
 namespace {
 
 [[noreturn]] void Die(const char* text) {
   uint16_t n = 0;
   while (text[n] != 0) ++n;
   kivo::dos::Write(2, text, n);
+  if (dos_guard_restore) dos_guard_restore();
   kivo::dos::Terminate(255);
 }
 

@@ -3,6 +3,9 @@
 //                        "name=result" line each on standard output; ends with SetExitCode
 //                        (300), so the exit code is 44
 //   DOSPROBE CWD         the current directory of the current drive
+//   DOSPROBE VECTORS     the vectors of interrupts 1Bh, 21h, 23h, 24h and 33h: a line
+//                        "<number in decimal>=<segment and offset in hex>" each
+//   DOSPROBE FLOPPY      the guarded services on drive A:
 //   DOSPROBE OPEN name   opens name for reading: the run-time failure line when DOS refuses
 //   DOSPROBE WRITEINPUT  writes to a file opened for input: a run-time failure
 // Expects on C: DATA.TXT ("one" CR LF "two" LF "three" CR "four" Ctrl-Z "junk"), APPEND.TXT
@@ -14,6 +17,7 @@
 #include "platform/dos/dos_display.h"
 #include "platform/dos/dos_runtime.h"
 #include "platform/dos/dos_system.h"
+#include "platform/dos/far_memory.h"
 
 namespace kivo {
 namespace {
@@ -22,6 +26,7 @@ class Probe {
  public:
   Probe() : runtime_(display_, video_), dos_(runtime_) {
     runtime_.SetDos(&dos_);
+    dos_guard_install();  // as the viewer's machine does
     display_.Start();
   }
 
@@ -31,6 +36,20 @@ class Probe {
     const std::string args = start == std::string::npos ? "" : tail.substr(start);
     if (args == "CWD") {
       Line("cwd", dos_.GetCurrentDirectory(""));
+    } else if (args == "FLOPPY") {
+      Truth("FileExists A:\\X.TXT", dos_.FileExists("A:\\X.TXT"));
+      Truth("DirectoryExists A:", dos_.DirectoryExists("A:"));
+      Truth("DirectoryExists A:\\SUB", dos_.DirectoryExists("A:\\SUB"));
+      Line("GetCurrentDirectory A", dos_.GetCurrentDirectory("A"));
+      Line("GetCurrentDrive", dos_.GetCurrentDrive());
+    } else if (args == "VECTORS") {
+      for (uint8_t n : {0x1B, 0x21, 0x23, 0x24, 0x33}) {
+        far::LoadFs(0);
+        const uint32_t v = far::PeekFs<uint32_t>(static_cast<uint16_t>(n * 4));
+        std::string hex;
+        for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789ABCDEF"[(v >> shift) & 15];
+        Line(Number(n), hex);
+      }
     } else if (args.compare(0, 5, "OPEN ") == 0) {
       dos_.Open(args.substr(5), FileMode::Binary);
       Line("opened", args.substr(5));

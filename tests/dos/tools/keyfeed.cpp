@@ -1,18 +1,22 @@
 // KEYFEED: types keys into a program while it runs, and takes pictures of its screen.
-//   KEYFEED [/M|/N] item...
+//   KEYFEED [/M|/N] [/C] item...
 //                     stays resident; item is a key as four hex digits (scan code and
-//                     character, 5000 = Down, 011B = Esc), S (a picture of the screen), or,
+//                     character, 5000 = Down, 011B = Esc), S (a picture of the screen), B
+//                     (Ctrl-Break as the BIOS makes it: int 1Bh, then the key 0000), or,
 //                     with /M, Mrrcc (the pointer moved into row rr, column cc), L or R (a
 //                     press of the left or right button)
 //                     /M: a scripted mouse driver takes interrupt 33h (keyfeed_entry.S): two
 //                     buttons, the pointer where the program or the items put it, presses
 //                     as the items make them; it draws nothing
 //                     /N: no mouse driver (the interrupt 33h vector becomes 0000:0000)
+//                     /C: drive A: has no disk: DOS's use of it meets a critical error
+//                     (keyfeed_entry.S tells which calls)
 //   KEYFEED /D        writes the pictures as SNAP1.BIN, SNAP2.BIN, ..., the screen as it is
 //                     now as SCREEN.BIN, and FEED.TXT: "<items done> of <items>" (also
 //                     without a resident copy: then only the screen, and "0 of 0"); with the
 //                     scripted mouse also MOUSE.TXT: the calls of functions 0 to 8, then the
-//                     last limits (x from, x to, y from, y to), in decimal
+//                     last limits (x from, x to, y from, y to), in decimal; with /C also
+//                     CRITICAL.TXT: the critical-error handler's answers (I, R, A, F)
 // The next item is handled only when the program is waiting for a key: it has found the
 // keyboard empty twice since the last item, and at least two timer ticks have passed. So a
 // key never arrives while the program is busy (where a key wait that empties the keyboard
@@ -26,6 +30,9 @@
 extern "C" {
 void feeder_install();
 void feeder_install_mouse();
+void feeder_install_critical();
+extern char feeder_answers[16];
+extern uint16_t feeder_answer_count;
 void feeder_idle(uint16_t ticks);
 // The scripted mouse driver's state, kept by keyfeed_entry.S: x, y, presses of the left and
 // right button, the limits (x from, x to, y from, y to), the calls of functions 0 to 8.
@@ -41,12 +48,14 @@ constexpr uint16_t kPictureBytes = 4 + 2 * 80 * 50;
 constexpr uint32_t kSnapshot = 0x10000;
 constexpr uint32_t kMove = 0x20000;   // row << 8 | column
 constexpr uint32_t kPress = 0x30000;  // the button
+constexpr uint32_t kBreak = 0x40000;
 
 uint32_t items[kMaxItems];
 int itemCount = 0;
 int nextItem = 0;
 int idleChecks = 0;
 int mouseScripted = 0;
+int criticalErrors = 0;
 uint16_t lastTick = 0;
 int pictureCount = 0;
 uint8_t pictures[kMaxPictures][kPictureBytes];
@@ -109,6 +118,16 @@ int Dump() {
   const int done = resident != 0 ? residentInt(&nextItem) : 0;
   const int total = resident != 0 ? residentInt(&itemCount) : 0;
   const int taken = resident != 0 ? residentInt(&pictureCount) : 0;
+  if (resident != 0 && residentInt(&criticalErrors) != 0) {
+    LoadFs(resident);
+    const uint16_t n =
+        PeekFs<uint16_t>(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&feeder_answer_count)));
+    char text[16];
+    for (uint16_t i = 0; i < n && i < 16; ++i)
+      text[i] = static_cast<char>(
+          PeekFs<uint8_t>(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&feeder_answers[i]))));
+    if (!WriteFile("CRITICAL.TXT", text, n)) return 2;
+  }
   if (resident != 0 && residentInt(&mouseScripted) != 0) {
     char text[128];
     char* p = text;
@@ -178,6 +197,9 @@ void feeder_idle(uint16_t ticks) {
     case kPress:
       ++feeder_mouse[2 + operand];
       return;
+    case kBreak:
+      asm volatile("int $0x1B" ::: "memory", "cc");
+      break;
   }
   uint16_t ax = 0x0500;  // put the key into the BIOS keyboard buffer
   asm volatile("int $0x16" : "+a"(ax) : "c"(operand) : "memory", "cc");
@@ -197,9 +219,17 @@ int dos_main() {
   if (p[0] == '/' && (p[1] == 'D' || p[1] == 'd')) return Dump();
   if (Resident() != 0) return 4;
   bool noMouse = false;
-  if (p[0] == '/' && (p[1] == 'M' || p[1] == 'm' || p[1] == 'N' || p[1] == 'n')) {
-    mouseScripted = p[1] == 'M' || p[1] == 'm';
-    noMouse = !mouseScripted;
+  while (p[0] == '/') {
+    const char option = static_cast<char>(p[1] & ~0x20);
+    if (option == 'M') {
+      mouseScripted = 1;
+    } else if (option == 'N') {
+      noMouse = true;
+    } else if (option == 'C') {
+      criticalErrors = 1;
+    } else {
+      return 1;
+    }
     p += 2;
     while (*p == ' ') ++p;
   }
@@ -211,8 +241,8 @@ int dos_main() {
   while (*p != 0) {
     if (itemCount == kMaxItems) return 1;
     const char c = static_cast<char>(*p & ~0x20);
-    if (c == 'S' && ends(p + 1)) {
-      items[itemCount++] = kSnapshot;
+    if ((c == 'S' || c == 'B') && ends(p + 1)) {
+      items[itemCount++] = c == 'S' ? kSnapshot : kBreak;
       ++p;
     } else if (mouseScripted && (c == 'L' || c == 'R') && ends(p + 1)) {
       items[itemCount++] = kPress | (c == 'R' ? 1 : 0);
@@ -236,6 +266,7 @@ int dos_main() {
   }
   feeder_install();
   if (mouseScripted) feeder_install_mouse();
+  if (criticalErrors) feeder_install_critical();
   if (noMouse) {
     asm volatile("pushw %%ds\n\tpushw %%dx\n\tpopw %%ds\n\tint $0x21\n\tpopw %%ds"
                  :

@@ -9,13 +9,21 @@
    tells their order): reset (AX = FFFFh, 2 buttons; pointer at 320, 100, no presses),
    show and hide (counted only), position (no button down), set position (taken as given:
    the script does not confine the pointer), press count of button BX (then 0 again) and
-   the limits (kept for the test). Each call of functions 0 to 8 is counted. */
+   the limits (kept for the test). Each call of functions 0 to 8 is counted.
+   int 21h (with /C only): a drive A: without a disk. Create, open and find-first of a name
+   that starts with "A:", and the current directory of drive A (function 47h, DL = 1), call
+   the critical-error handler (int 24h) as DOS would: AH = 38h (a read; fail, retry and
+   ignore allowed), AL = 0 (drive A), DI = 2 (drive not ready). Its answers are kept in
+   feeder_answers as letters (I, R, A, F); retry asks again, up to three times; then the
+   call fails: AX = 53h (failed through int 24h) after "fail", 15h (not ready) otherwise.
+   Every other request goes to DOS unchanged. */
         .code16
         .text
         .globl  feeder_install
         .balign 4
 feeder_old16:   .long 0
 feeder_old1c:   .long 0
+feeder_old21:   .long 0
 feeder_esp:     .long 0
 feeder_ss:      .word 0
 feeder_ds:      .word 0
@@ -142,6 +150,95 @@ feeder_int33:
         popw    %ds
         iret
 
+feeder_int21:
+        cmpb    $0x47, %ah
+        jne     1f
+        cmpb    $1, %dl
+        je      .Lc_error
+        ljmp    *%cs:feeder_old21
+1:      cmpb    $0x3C, %ah
+        je      .Lc_name
+        cmpb    $0x3D, %ah
+        je      .Lc_name
+        cmpb    $0x4E, %ah
+        je      .Lc_name
+        ljmp    *%cs:feeder_old21
+.Lc_name:
+        pushw   %ax
+        pushw   %bx
+        movw    %dx, %bx
+        movw    (%bx), %ax              /* the name's first two characters */
+        popw    %bx
+        andb    $0xDF, %al
+        cmpw    $0x3A41, %ax            /* "A:" */
+        popw    %ax
+        je      .Lc_error
+        ljmp    *%cs:feeder_old21
+.Lc_error:
+        pushw   %ds
+        pushw   %di
+        pushw   %cx
+        movw    $3, %cx
+.Lc_ask:
+        movw    $0x3800, %ax
+        movw    $2, %di
+        pushw   %cx
+        int     $0x24
+        popw    %cx
+        pushw   %ds
+        pushw   %bx
+        movw    %cs:feeder_ds, %bx
+        movw    %bx, %ds
+        movw    feeder_answer_count, %bx
+        cmpw    $15, %bx
+        jae     2f
+        pushw   %ax
+        andw    $3, %ax
+        pushw   %si
+        movw    %ax, %si
+        movb    %cs:.Lc_letters(%si), %al
+        popw    %si
+        movb    %al, feeder_answers(%bx)
+        incw    feeder_answer_count
+        popw    %ax
+2:      popw    %bx
+        popw    %ds
+        cmpb    $1, %al
+        jne     3f
+        loop    .Lc_ask
+3:      cmpb    $3, %al
+        movw    $0x53, %ax
+        je      4f
+        movw    $0x15, %ax
+4:      popw    %cx
+        popw    %di
+        popw    %ds
+        stc
+        sti
+        lret    $2
+.Lc_letters:
+        .ascii  "IRAF"
+
+/* feeder_install_critical(): takes int 21h (DS = the data segment). */
+        .globl  feeder_install_critical
+feeder_install_critical:
+        pushw   %es
+        pushl   %ebx
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, %cs:feeder_old21
+        movw    %es, %cs:feeder_old21+2
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $feeder_int21, %dx
+        movw    $0x2521, %ax
+        int     $0x21
+        popw    %ds
+        popl    %ebx
+        popw    %es
+        retl
+
 /* feeder_install_mouse(): points int 33h at the scripted driver (DS = the data segment). */
         .globl  feeder_install_mouse
 feeder_install_mouse:
@@ -183,6 +280,12 @@ feeder_install:
         retl
 
         .section .data
+        .globl  feeder_answers, feeder_answer_count
+feeder_answers:
+        .fill   16, 1, 0
+        .balign 2
+feeder_answer_count:
+        .word   0
         .globl  feeder_mouse
         .balign 2
 feeder_mouse:
