@@ -27,6 +27,8 @@ constexpr char kRight[] = "4D00";
 constexpr char kAltE[] = "1200";
 constexpr char kAltD[] = "2000";
 constexpr char kAltJ[] = "2400";
+constexpr char kAltP[] = "1900";
+constexpr char kCtrlF[] = "2106";
 
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
@@ -535,6 +537,35 @@ TEST_F(DosViewer, CtrlBreakIsIgnoredAndTheVectorsComeBack) {
   EXPECT_NE(got["V0.TXT"].find("27="), std::string::npos) << got["V0.TXT"];
   EXPECT_EQ(got["V1.TXT"], got["V0.TXT"]);
   EXPECT_EQ(got["V2.TXT"], got["V0.TXT"]);
+}
+
+// Printing to the port the command line names, here a file: the whole document and then the
+// screen, each with the settings file's INITW (for a wide document) before it and AFTERF or AFTERP
+// after it, then a page eject (form feed, CR, LF) appended.
+TEST_F(DosViewer, PrintingToAFilePortWithTheControlStringsAndAPageEject) {
+  Files got = RunViewer(
+      "/PPRINTED.TXT", {kAltP, "0066", "S", kAltP, "0073", kCtrlF, "S", kEsc}, *viewer, "svga_s3",
+      {{"KIVO.INI", "INITT=/027E\r\nINITW=/027W\r\nAFTERF=<F>\r\nAFTERP=<P>\r\n"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "8 of 8\r\n");
+  std::string document, screen;
+  for (int i = 1; i <= kLines; ++i) document += LineText(i) + "\r\n";
+  for (int i = 1; i <= 23; ++i) screen += LineText(i) + "\r\n";
+  // The document has lines wider than 80 columns: INITW, not INITT.
+  EXPECT_EQ(got["PRINTED.TXT"], "\x1bW" + document + "<F>\x1bW" + screen + "<P>\f\r\n");
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  ExpectDocumentRows(ParseScreen(got["SNAP2.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// The printer device NUL takes a print and a page eject, and no file is made.
+TEST_F(DosViewer, PrintingToTheNulDevice) {
+  Files got = RunViewer("/PNUL:", {kAltP, "0066", kCtrlF, "S", kEsc});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
+  EXPECT_EQ(got.count("NUL"), 0u);
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
 }
 
 }  // namespace
