@@ -568,5 +568,25 @@ TEST_F(DosViewer, PrintingToTheNulDevice) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
+// A printer that does not answer, or has no paper (the feeder's /C makes LPT2 and LPT3 so):
+// DOS's critical error becomes the failure line, without DOS's prompt.
+TEST_F(DosViewer, PrinterErrorsEndWithTheFailureLine) {
+  for (const auto& [port, text] :
+       {std::pair{"LPT2:", "Device timeout"}, std::pair{"LPT3:", "Out of paper"}}) {
+    SCOPED_TRACE(port);
+    Files got =
+        RunViewer(std::string("/P") + port, {kAltP, "0066"}, *viewer, "svga_s3", {}, "", "/N /C");
+    ASSERT_EQ(got.count("TIMEOUT"), 0u);
+    const Screen s = ParseScreen(got["SCREEN.BIN"]);
+    std::string screen;
+    for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+    EXPECT_NE(screen.find(std::string("\n") + text + " in module KIVOINCL at address 1000:0430\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(ExitCode(got), "2");
+    EXPECT_EQ(got["CRITICAL.TXT"], "F");
+  }
+}
+
 }  // namespace
 }  // namespace kivo::dostest

@@ -16,6 +16,10 @@
    ignore allowed), AL = 0 (drive A), DI = 2 (drive not ready). Its answers are kept in
    feeder_answers as letters (I, R, A, F); retry asks again, up to three times; then the
    call fails: AX = 53h (failed through int 24h) after "fail", 15h (not ready) otherwise.
+   Printers without paper or answer: an open of LPT2 or LPT3 opens NUL instead, and each
+   write to that handle calls the handler with AH = B9h (a write to a character device)
+   and DI = 2 (not ready) for LPT2, 9 (out of paper) for LPT3; after "fail" the write fails
+   with AX = 53h, after "ignore" it counts as done.
    Every other request goes to DOS unchanged. */
         .code16
         .text
@@ -151,18 +155,40 @@ feeder_int33:
         iret
 
 feeder_int21:
+        cmpb    $0x40, %ah
+        je      .Lc_write
+        cmpb    $0x3E, %ah
+        je      .Lc_close
         cmpb    $0x47, %ah
         jne     1f
         cmpb    $1, %dl
-        je      .Lc_error
+        je      .Lc_disk
         ljmp    *%cs:feeder_old21
-1:      cmpb    $0x3C, %ah
-        je      .Lc_name
-        cmpb    $0x3D, %ah
+1:      cmpb    $0x3D, %ah
+        je      .Lc_open
+        cmpb    $0x3C, %ah
         je      .Lc_name
         cmpb    $0x4E, %ah
         je      .Lc_name
         ljmp    *%cs:feeder_old21
+.Lc_open:                               /* LPT2 and LPT3: NUL, whose writes then fail */
+        pushw   %ax
+        pushw   %bx
+        movw    %dx, %bx
+        movw    (%bx), %ax
+        andw    $0xDFDF, %ax
+        cmpw    $0x504C, %ax            /* "LP" */
+        jne     2f
+        movw    2(%bx), %ax
+        andb    $0xDF, %al
+        cmpw    $0x3254, %ax            /* "T2": not ready */
+        movw    $2, %bx
+        je      .Lc_printer
+        cmpw    $0x3354, %ax            /* "T3": out of paper */
+        movw    $9, %bx
+        je      .Lc_printer
+2:      popw    %bx
+        popw    %ax
 .Lc_name:
         pushw   %ax
         pushw   %bx
@@ -172,52 +198,103 @@ feeder_int21:
         andb    $0xDF, %al
         cmpw    $0x3A41, %ax            /* "A:" */
         popw    %ax
-        je      .Lc_error
+        je      .Lc_disk
         ljmp    *%cs:feeder_old21
-.Lc_error:
+.Lc_printer:
+        movw    %bx, %cs:feeder_printer_code
+        popw    %bx
+        popw    %ax
         pushw   %ds
+        pushw   %dx
+        pushw   %cs
+        popw    %ds
+        movw    $.Lc_nul, %dx
+        pushf
+        lcall   *%cs:feeder_old21
+        popw    %dx
+        popw    %ds
+        jc      .Lc_carry
+        movw    %ax, %cs:feeder_printer_handle
+        clc
+        sti
+        lret    $2
+.Lc_close:
+        cmpw    %cs:feeder_printer_handle, %bx
+        jne     3f
+        movw    $0xFFFF, %cs:feeder_printer_handle
+3:      ljmp    *%cs:feeder_old21
+.Lc_write:
+        cmpw    %cs:feeder_printer_handle, %bx
+        je      4f
+        ljmp    *%cs:feeder_old21
+4:      pushw   %di
+        movw    %cs:feeder_printer_code, %di
+        movb    $0xB9, %ah              /* a write to a character device; F, R, I allowed */
+        call    .Lc_ask
+        popw    %di
+        cmpb    $3, %al
+        movw    $0x53, %ax
+        je      .Lc_carry
+        movw    %cx, %ax                /* ignored: as if written */
+        clc
+        sti
+        lret    $2
+.Lc_disk:                               /* a drive without a disk */
         pushw   %di
-        pushw   %cx
-        movw    $3, %cx
-.Lc_ask:
-        movw    $0x3800, %ax
         movw    $2, %di
+        movb    $0x38, %ah              /* a read; fail, retry, ignore allowed */
+        call    .Lc_ask
+        popw    %di
+        cmpb    $3, %al
+        movw    $0x53, %ax
+        je      .Lc_carry
+        movw    $0x15, %ax
+.Lc_carry:
+        stc
+        sti
+        lret    $2
+
+/* Calls int 24h with AH, AL = 0 (drive A) and DI; keeps each answer; asks again after
+   "retry", up to three times. The last answer in AL. */
+.Lc_ask:
+        pushw   %cx
+        pushw   %ds
+        pushw   %bx
+        movw    $3, %cx
+5:      pushw   %ax
+        movb    $0, %al
         pushw   %cx
         int     $0x24
         popw    %cx
-        pushw   %ds
-        pushw   %bx
         movw    %cs:feeder_ds, %bx
         movw    %bx, %ds
         movw    feeder_answer_count, %bx
         cmpw    $15, %bx
-        jae     2f
-        pushw   %ax
-        andw    $3, %ax
+        jae     6f
         pushw   %si
         movw    %ax, %si
-        movb    %cs:.Lc_letters(%si), %al
+        andw    $3, %si
+        movb    %cs:.Lc_letters(%si), %ah
         popw    %si
-        movb    %al, feeder_answers(%bx)
+        movb    %ah, feeder_answers(%bx)
         incw    feeder_answer_count
+6:      movb    %al, %bl
         popw    %ax
-2:      popw    %bx
-        popw    %ds
+        movb    %bl, %al
         cmpb    $1, %al
-        jne     3f
-        loop    .Lc_ask
-3:      cmpb    $3, %al
-        movw    $0x53, %ax
-        je      4f
-        movw    $0x15, %ax
-4:      popw    %cx
-        popw    %di
+        jne     7f
+        loop    5b
+7:      popw    %bx
         popw    %ds
-        stc
-        sti
-        lret    $2
+        popw    %cx
+        ret
 .Lc_letters:
         .ascii  "IRAF"
+.Lc_nul:
+        .asciz  "NUL"
+        .balign 2
+feeder_printer_handle:  .word 0xFFFF
+feeder_printer_code:    .word 0
 
 /* feeder_install_critical(): takes int 21h (DS = the data segment). */
         .globl  feeder_install_critical
