@@ -433,18 +433,22 @@ TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
   EXPECT_EQ(ExitCode(got), "2");
 }
 
-// DOSBox's own mouse driver answers the reset: the top bar with the mouse buttons. The
-// pointer that the driver draws on the screen does not disturb the text.
+// DOSBox's own mouse driver answers the reset: the top bar with the mouse buttons, at 25 and
+// at 50 rows. The pointer that the driver draws on the screen does not disturb the text.
 TEST_F(DosViewer, MouseDriverPresentGivesTheButtonTopBar) {
-  Files got = RunViewer("", {"S", kPgDn, "S", kEsc}, *viewer, "svga_s3", {}, "", "");
+  Files got = RunViewer("", {"S", kPgDn, "S", kAltE, "S", kEsc}, *viewer, "svga_s3", {}, "", "");
   ASSERT_EQ(got.count("TIMEOUT"), 0u);
-  EXPECT_EQ(got["FEED.TXT"], "4 of 4\r\n");
+  EXPECT_EQ(got["FEED.TXT"], "6 of 6\r\n");
   const Screen first = ParseScreen(got["SNAP1.BIN"]);
   EXPECT_EQ(first.Row(1), kMouseTopBar);
   ExpectDocumentRows(first, 1);
   const Screen page = ParseScreen(got["SNAP2.BIN"]);
   EXPECT_EQ(page.Row(1), kMouseTopBar);
   ExpectDocumentRows(page, 21);
+  const Screen tall = ParseScreen(got["SNAP3.BIN"]);  // the mode change with a mouse present
+  ASSERT_EQ(tall.rows, 50);
+  EXPECT_EQ(tall.Row(1), kMouseTopBar);
+  EXPECT_EQ(tall.Row(2), LineText(21));
   EXPECT_EQ(ExitCode(got), "0");
 }
 
