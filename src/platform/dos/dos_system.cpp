@@ -117,11 +117,10 @@ bool DosSystem::FileExists(std::string_view name) {
   if (name.empty() || !ToPathBuffer(name)) return false;
   const uint8_t access = ReadAccess();
   dos_guard_take_mark();
-  const int32_t h = Guarded(dos::Open(pathBuffer, access));
-  if (h < 0) return false;
-  dos::Close(static_cast<uint16_t>(h));
-  dos_guard_take_mark();
-  return true;
+  const int32_t h = dos::Open(pathBuffer, access);
+  const bool opened = Guarded(h) >= 0;
+  if (h >= 0) dos::Close(static_cast<uint16_t>(h));
+  return opened;
 }
 
 std::string DosSystem::GetCurrentDrive() {
@@ -234,8 +233,11 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
       if (h == -kErrorFileNotFound) h = dos::Create(pathBuffer);
       break;
   }
-  h = Guarded(h);
-  if (h < 0) Fail(static_cast<uint16_t>(-h), kPlaceOpen, deviceForm);
+  const int32_t result = Guarded(h);
+  if (result < 0) {
+    if (h >= 0) dos::Close(static_cast<uint16_t>(h));  // opened, though a critical error came
+    Fail(static_cast<uint16_t>(-result), kPlaceOpen, deviceForm);
+  }
   const uint16_t handle = static_cast<uint16_t>(h);
   if (handle >= kMaxHandles) {
     dos::Close(handle);
