@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -98,6 +99,78 @@ std::vector<std::string> BuildEnvironment(const LaunchOptions& options) {
   std::vector<std::string> out;
   for (const auto& [name, value] : env) out.push_back(name + "=" + value);
   return out;
+}
+
+// What /proc tells of a process at one moment.
+struct ProcessSample {
+  bool gone = true;     // no such process any more
+  char state = '?';     // R running, S sleeping, D disk wait, T stopped, Z zombie, ...
+  long voluntary = -1;  // voluntary context switches: one more each time it goes to sleep
+  long syscall = -2;    // the system call it sleeps in; -1 none, -2 unknown
+};
+
+std::string ReadProcFile(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+long NumberAfter(const std::string& text, const char* label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  return strtol(text.c_str() + at + strlen(label), nullptr, 10);
+}
+
+ProcessSample Sample(pid_t pid) {
+  ProcessSample s;
+  std::string dir = "/proc/" + std::to_string(pid);
+  std::string status = ReadProcFile(dir + "/status");
+  size_t at = status.find("State:");
+  if (at == std::string::npos) return s;
+  s.gone = false;
+  at = status.find_first_not_of(" \t", at + 6);
+  if (at != std::string::npos) s.state = status[at];
+  s.voluntary = NumberAfter(status, "\nvoluntary_ctxt_switches:");
+  // "running", or the call's number and arguments; unreadable without ptrace rights.
+  std::string call = ReadProcFile(dir + "/syscall");
+  if (!call.empty() && call.compare(0, 7, "running") != 0)
+    s.syscall = strtol(call.c_str(), nullptr, 10);
+  return s;
+}
+
+// A sleep in which the process still has output to hand over: a write to the terminal, or
+// an ioctl (tcdrain waits for the output to be read).
+bool WaitsToWrite(long call) {
+  switch (call) {
+    case SYS_write:
+    case SYS_writev:
+    case SYS_pwrite64:
+    case SYS_pwritev:
+    case SYS_ioctl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Asleep(const ProcessSample& s) {
+  if (s.gone) return true;
+  switch (s.state) {
+    case 'Z':
+    case 'X':
+    case 'T':
+    case 't':
+      return true;
+    case 'S':
+      return s.syscall != -1 && !WaitsToWrite(s.syscall);
+    default:
+      return false;  // running, or in an uninterruptible wait that ends by itself
+  }
 }
 
 }  // namespace
@@ -232,7 +305,43 @@ void Terminal::Pump() {
   ReadOnce(0);
 }
 
-bool Terminal::WaitUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+void Terminal::Drain() {
+  // A read, unlike a poll of the descriptor, first moves along what the kernel still holds
+  // on its way from the program's side, so "nothing to read" means nothing was written.
+  char buffer[65536];
+  while (!closed_) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      Feed(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    closed_ = true;
+  }
+}
+
+bool Terminal::Settled() {
+  if (closed_) return true;
+  if (status_) {
+    Drain();
+    return true;  // ended; a process it left behind is not watched
+  }
+  // Asleep before and after its output was taken in, without a sleep in between: it wrote
+  // nothing meanwhile, so everything it wrote is on the screen.
+  ProcessSample before = Sample(pid_);
+  if (!Asleep(before)) {
+    Drain();
+    return false;
+  }
+  Drain();
+  ProcessSample after = Sample(pid_);
+  if (before.gone || after.gone) return true;
+  return Asleep(after) && after.state == before.state && after.voluntary == before.voluntary &&
+         after.syscall == before.syscall;
+}
+
+bool Terminal::WaitUntilSeen(const std::function<bool()>& predicate, double timeoutSeconds) {
   auto deadline = Deadline(timeoutSeconds);
   for (;;) {
     ReadOnce(0);
@@ -247,6 +356,25 @@ bool Terminal::WaitUntil(const std::function<bool()>& predicate, double timeoutS
   }
 }
 
+bool Terminal::WaitUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+  auto deadline = Deadline(timeoutSeconds);
+  for (;;) {
+    ReadOnce(0);
+    bool shown = predicate();
+    if (shown && Settled() && predicate()) return true;
+    int left = MillisLeft(deadline);
+    if (left == 0) return false;
+    if (closed_) return predicate();  // nothing more can arrive; the screen is final
+    // Output; or, when only the settling is missing, a moment for the program to go on.
+    int wait = shown ? 2 : 20;
+    ReadOnce(left < wait ? left : wait);
+  }
+}
+
+bool Terminal::WaitSettled(double timeoutSeconds) {
+  return WaitUntil([] { return true; }, timeoutSeconds);
+}
+
 bool Terminal::HasText(std::string_view text) const {
   for (int row = 1; row <= rows_; ++row)
     if (RowText(row).find(text) != std::string::npos) return true;
@@ -255,6 +383,23 @@ bool Terminal::HasText(std::string_view text) const {
 
 bool Terminal::WaitForText(std::string_view text, double timeoutSeconds) {
   return WaitUntil([&] { return HasText(text); }, timeoutSeconds);
+}
+
+namespace {
+// Characters of UTF-8 text: every byte but the continuation bytes.
+size_t Utf8Length(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+bool Terminal::WaitForRow(int row, std::string_view text, double timeoutSeconds) {
+  std::string whole(text);
+  size_t length = Utf8Length(text);
+  if (length < static_cast<size_t>(cols_)) whole.append(static_cast<size_t>(cols_) - length, ' ');
+  return WaitUntil([&] { return RowText(row) == whole; }, timeoutSeconds);
 }
 
 std::string Terminal::RowText(int row) const {

@@ -52,6 +52,30 @@ TEST(HarnessScreen, TracksCursorVisibilityMouseModeAndAlternateScreen) {
   ASSERT_TRUE(t.WaitExit());
 }
 
+// A program that is still working between two writes of one row has not settled: the wait
+// for the first part gives the whole row. The plain sh loop keeps the program running (not
+// asleep) between the two parts.
+TEST(HarnessScreen, WaitsForTheProgramToSettleBeforeTheScreenIsRead) {
+  Terminal t = Shell(
+      "printf 'part one'; i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done; "
+      "printf ' part two'; read x");
+  ASSERT_TRUE(t.WaitForText("part one")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(1).substr(0, 17), "part one part two");
+  EXPECT_TRUE(t.Settled());
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
+}
+
+TEST(HarnessScreen, WaitForRowTakesTheWholeRow) {
+  Terminal t = Shell("stty -echo; printf 'ab\\342\\224\\200'; read x; printf 'c'; read y");
+  ASSERT_TRUE(t.WaitForRow(1, "ab\u2500"));
+  EXPECT_FALSE(t.WaitForRow(1, "ab", 0.2));  // a prefix is not the row
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitForRow(1, "ab\u2500c")) << t.ScreenText();
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
+}
+
 TEST(HarnessInput, KeysReachTheProgramAndResizeSignalsIt) {
   Terminal t = Shell(
       "trap 'printf \"size %s\\n\" \"$(stty size)\"' WINCH; stty raw -echo; "
