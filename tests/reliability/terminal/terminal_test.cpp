@@ -92,9 +92,14 @@ TEST(TerminalRestored, AfterARunTimeFailure) {
   TempDir dir;
   auto t = Start(MakeDocument(dir, Prose(100)), dir);
   WaitForFirstScreen(*t);
+  // Each answer once its question is shown, so no question empties the keyboard of it.
   t->Send(keys::Alt('c'));
+  ASSERT_TRUE(t->WaitForText("COPY <F>ile or <S>creen (F, S, or Esc)? ", 30)) << t->ScreenText();
   t->Send("f");
+  ASSERT_TRUE(t->WaitForText("Enter file name to write to? ", 30)) << t->ScreenText();
   t->Send("c:\\dev\\full\r");
+  ASSERT_TRUE(t->WaitForText("File already exists (A=append, O=overwrite, Esc=stop)? ", 30))
+      << t->ScreenText();
   t->Send("o");
   auto status = t->WaitExit(30);
   ASSERT_TRUE(status) << t->ScreenText();
@@ -137,8 +142,8 @@ TEST(TerminalResize, StormWhileScrollingLeavesAWorkingViewer) {
   t->Resize(25, 80);
   // Still alive and answering: a jump to a known line shows it at the top.
   t->Send("g");
+  ASSERT_TRUE(t->WaitForText("Goto which line? ", 30)) << t->ScreenText();
   t->Send("1500\r");
-  ASSERT_TRUE(t->WaitForText("Line 1500 of the reliability document", 30)) << t->ScreenText();
   EXPECT_TRUE(t->WaitUntil([&] { return t->RowText(2).find("Line 1500 ") == 0; }, 30))
       << t->ScreenText();
   t->Send(keys::kEsc);
