@@ -377,7 +377,7 @@ TEST(ConfigqzMake, StrayMarkersNeedConsentAndOneWholeSlot) {
 
 TEST(ConfigqzMake, WorksOnTheRealViewerImage) {
   const std::string image = KIVO_BINARY_DIR "/kivo-image";
-  if (!Exists(image)) GTEST_SKIP() << "no viewer image built at " << image;
+  ASSERT_TRUE(Exists(image)) << "no viewer image built at " << image;
   ScratchDir dir;
   const std::string text = dir.Write("doc.txt", "Real viewer\n\xe2\x94\x80\xe2\x94\x80\n");
   std::vector<std::string> words = {

@@ -3,8 +3,11 @@
 #include "platform/host/host_dos.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -121,6 +124,48 @@ class HostDosTest : public ::testing::Test {
       return failure.text;
     }
     return {};
+  }
+
+  // FailureOf in a child process without root's rights: as the user nobody when the test
+  // runs as root (permissions do not bind root), as the test's own user otherwise.
+  std::string FailureAsUnprivileged(const std::function<void()>& f) {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    if (const passwd* nobody = getpwnam("nobody")) {
+      uid = nobody->pw_uid;
+      gid = nobody->pw_gid;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return "<no pipe>";
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string result;
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+        result = "<setuid failed>";
+      } else if (geteuid() == 0) {
+        result = "<still root>";
+      } else {
+        try {
+          f();
+        } catch (const HostFailure& failure) {
+          result = failure.text + (failure.module == "KIVOINCL" ? "" : " in " + failure.module);
+        }
+      }
+      ssize_t written = write(fds[1], result.data(), result.size());
+      _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string result;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+      result.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int raw = 0;
+    EXPECT_EQ(waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "child status " << raw;
+    return result;
   }
 
   std::string root;
@@ -372,14 +417,21 @@ TEST_P(HostDosOpenFailure, FailsWithTheDosText) {
 INSTANTIATE_TEST_SUITE_P(Names, HostDosOpenFailure, ::testing::ValuesIn(kOpenFailures));
 
 TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  chmod((root + "/docs/old").c_str(), 0555);
-  EXPECT_EQ(FailureOf([&] { dos->Open("OLD\\X.TXT", FileMode::Output); }), "Permission denied");
+  // The user can reach both directories; only the unwritable one refuses a new file.
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod((root + "/docs").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/docs/new").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((root + "/docs/new").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((root + "/docs/old").c_str(), 0555), 0);
+  EXPECT_EQ(FailureAsUnprivileged([&] { dos->Close(dos->Open("NEW\\X.TXT", FileMode::Output)); }),
+            "");
+  EXPECT_EQ(FailureAsUnprivileged([&] { dos->Open("OLD\\X.TXT", FileMode::Output); }),
+            "Permission denied");
   chmod((root + "/docs/old").c_str(), 0777);
 }
 
 TEST_F(HostDosTest, AFullDeviceIsDiskFull) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(access("/dev/full", W_OK), 0) << "Linux has /dev/full";
   for (FileMode mode : {FileMode::Output, FileMode::Append}) {
     int h = dos->Open("C:\\dev\\FULL", mode);
     EXPECT_EQ(FailureOf([&] { dos->Write(h, "x"); }), "Disk full");
