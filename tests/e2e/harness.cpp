@@ -278,7 +278,95 @@ Terminal::~Terminal() {
 
 void Terminal::Feed(const char* bytes, size_t count) {
   output_.append(bytes, count);
-  vterm_input_write(vt_, bytes, count);
+  size_t start = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Track(static_cast<unsigned char>(bytes[i]));
+    if (pendingSize_ && AtBoundary()) {
+      vterm_input_write(vt_, bytes + start, i + 1 - start);
+      start = i + 1;
+      ApplySize();
+    }
+  }
+  vterm_input_write(vt_, bytes + start, count - start);
+}
+
+// Where the output stands between escape sequences and UTF-8 characters, so that the
+// terminal's own reset on a resize is never put inside one.
+void Terminal::Track(unsigned char c) {
+  if (c == 0x18 || c == 0x1A) {  // CAN and SUB end any sequence
+    parse_ = Parse::Ground;
+    utf8Left_ = 0;
+    return;
+  }
+  switch (parse_) {
+    case Parse::Ground:
+      if (c == 0x1B) {
+        parse_ = Parse::Escape;
+        utf8Left_ = 0;
+      } else if (c >= 0xC0 && c <= 0xF7) {
+        utf8Left_ = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      } else if (c >= 0x80 && c <= 0xBF && utf8Left_ > 0) {
+        --utf8Left_;
+      } else {
+        utf8Left_ = 0;
+      }
+      break;
+    case Parse::Escape:
+      if (c == '[')
+        parse_ = Parse::Csi;
+      else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X')
+        parse_ = Parse::String;
+      else if (c >= 0x20 && c <= 0x2F)
+        parse_ = Parse::Intermediate;
+      else if (c != 0x1B)
+        parse_ = Parse::Ground;
+      break;
+    case Parse::Intermediate:
+      if (c == 0x1B)
+        parse_ = Parse::Escape;
+      else if (c < 0x20 || c > 0x2F)
+        parse_ = Parse::Ground;
+      break;
+    case Parse::Csi:
+      if (c == 0x1B)
+        parse_ = Parse::Escape;
+      else if (c >= 0x40 && c <= 0x7E)
+        parse_ = Parse::Ground;
+      break;
+    case Parse::String:
+      if (c == 0x07)
+        parse_ = Parse::Ground;
+      else if (c == 0x1B)
+        parse_ = Parse::StringEscape;
+      break;
+    case Parse::StringEscape:
+      parse_ = Parse::Escape;
+      if (c == '\\')
+        parse_ = Parse::Ground;
+      else
+        Track(c);
+      break;
+  }
+}
+
+bool Terminal::AtBoundary() const {
+  return parse_ == Parse::Ground && utf8Left_ == 0;
+}
+
+// A terminal that changes size resets its scrolling region to the whole screen (xterm, VTE
+// and tmux do); libvterm does not, and scrolls a region left below the new last row with a
+// negative length. The cursor stays where it was.
+void Terminal::ApplySize() {
+  auto [rows, cols] = *pendingSize_;
+  pendingSize_.reset();
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  std::string reset =
+      "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+  vterm_input_write(vt_, reset.data(), reset.size());
 }
 
 bool Terminal::ReadOnce(int waitMillis) {
@@ -460,9 +548,9 @@ void Terminal::Send(std::string_view bytes) {
 }
 
 void Terminal::Resize(int rows, int cols) {
-  rows_ = rows;
-  cols_ = cols;
-  vterm_set_size(vt_, rows, cols);
+  // The screen takes the size at once, or at the end of the sequence the output is in.
+  pendingSize_ = std::make_pair(rows, cols);
+  if (AtBoundary()) ApplySize();
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);

@@ -124,6 +124,9 @@ class Terminal {
   // Reads until nothing is left to read, without waiting.
   void Drain();
   void Feed(const char* bytes, size_t count);
+  void Track(unsigned char c);
+  bool AtBoundary() const;
+  void ApplySize();
   friend struct TerminalCallbacks;
 
   int master_ = -1;
@@ -139,6 +142,10 @@ class Terminal {
   int mouseMode_ = 0;
   bool altScreen_ = false;
   std::string output_;
+  enum class Parse { Ground, Escape, Intermediate, Csi, String, StringEscape };
+  Parse parse_ = Parse::Ground;
+  int utf8Left_ = 0;                                // continuation bytes still to come
+  std::optional<std::pair<int, int>> pendingSize_;  // rows, columns not yet applied
 };
 
 // The control characters in a terminal output stream (read as UTF-8) other than the ones a

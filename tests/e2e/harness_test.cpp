@@ -90,6 +90,26 @@ TEST(HarnessInput, KeysReachTheProgramAndResizeSignalsIt) {
   EXPECT_EQ(t.RowText(30).size(), 100u);
 }
 
+// A scrolling region set on a tall screen lies below the last row once the terminal is made
+// short; as on a real terminal, the resize resets the region, and the scroll that follows
+// scrolls the whole screen.
+TEST(HarnessInput, ResizeBelowTheScrollingRegionResetsIt) {
+  LaunchOptions options;
+  options.rows = 43;
+  Terminal t = Shell(
+      "stty -echo; printf '\\033[30;42r\\033[35;1Hset'; read x; "
+      "printf 'a\\nb\\nc\\nd\\ne\\nf\\ng\\nh\\ni\\nj\\nk\\nlast'; read y",
+      options);
+  ASSERT_TRUE(t.WaitForText("set"));
+  t.Resize(10, 40);
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitForText("last")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(10).substr(0, 4), "last");
+  EXPECT_EQ(t.RowText(9).substr(0, 1), "k");
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
+}
+
 TEST(HarnessEnding, ReportsExitCodeAndKeepsTheOutputWrittenLast) {
   Terminal t = Shell("printf 'last words'; exit 3");
   auto status = t.WaitExit();
