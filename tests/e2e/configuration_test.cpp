@@ -118,9 +118,12 @@ TEST(Configuration, SlotsRewrittenByConfigqzAreWhatTheViewerShows) {
   LaunchOptions options;
   options.rows = 25;
   Terminal t({copy}, options);
-  ASSERT_TRUE(StatusShows(t, 25, "==Meeting notes")) << t.ScreenText();
-  EXPECT_NE(t.RowText(25).find("12/24/26 18:00 Line     2:    2"), std::string::npos)
-      << t.RowText(25);              // the stored "/2" put line 2 at the top
+  // The whole status line: the title, the date, and the stored "/2" put line 2 at the top.
+  ASSERT_TRUE(t.WaitUntil([&] {
+    std::string row = t.RowText(25);
+    return row.rfind("==Meeting notes ", 0) == 0 &&
+           row.find(" 12/24/26 18:00 Line     2:    2 Col ") != std::string::npos;
+  })) << t.RowText(25);
   ScreenCell bar = t.CellAt(25, 1);  // "/MONO": the bar is black on light grey
   EXPECT_EQ(bar.fg, Ansi(0));
   EXPECT_EQ(bar.bg, Ansi(7));
