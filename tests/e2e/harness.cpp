@@ -261,6 +261,20 @@ Terminal::Terminal(std::vector<std::string> argv, LaunchOptions options)
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) == 0) slaveName_ = name;
+}
+
+bool Terminal::InputPending() {
+  if (slaveName_.empty()) return false;
+  int fd = open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A poll of the program's side first hands over what is still on its way there (and wakes
+  // the program for it), then tells whether anything sent is still unread.
+  pollfd p{fd, POLLIN, 0};
+  bool pending = poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+  close(fd);
+  return pending;
 }
 
 Terminal::~Terminal() {
@@ -415,8 +429,12 @@ bool Terminal::Settled() {
     Drain();
     return true;  // ended; a process it left behind is not watched
   }
-  // Asleep before and after its output was taken in, without a sleep in between: it wrote
-  // nothing meanwhile, so everything it wrote is on the screen.
+  // Everything sent has been read; then asleep before and after its output was taken in,
+  // without a sleep in between: it wrote nothing meanwhile, so all it wrote is on the screen.
+  if (InputPending()) {
+    Drain();
+    return false;
+  }
   ProcessSample before = Sample(pid_);
   if (!Asleep(before)) {
     Drain();

@@ -87,10 +87,12 @@ class Terminal {
   // Takes in whatever output is already waiting, without blocking.
   void Pump();
   // Takes in all output and tells whether the program has written everything it is going to
-  // write until something wakes it: it has ended, or it sleeps (in a wait for input, for a
-  // child or for a timer; not in a write to the terminal) and did not run while its output
-  // was read. Exact, not timed: the process's state and its count of voluntary context
-  // switches are read from /proc before and after the output is taken in.
+  // write until something wakes it: it has ended, or it has read all that was sent, sleeps
+  // (in a wait for input, for a child or for a timer; not in a write to the terminal) and
+  // did not run while its output was read. Exact, not timed: the process's state and its
+  // count of voluntary context switches are read from /proc before and after the output is
+  // taken in. A key the program holds while it waits for the rest of a sequence (a bare Esc)
+  // is not yet acted on: wait for what the key does, not for a screen that already held.
   bool Settled();
 
   // Rows and columns count from 1, as on the PC screen.
@@ -123,6 +125,8 @@ class Terminal {
   bool ReadOnce(int waitMillis);
   // Reads until nothing is left to read, without waiting.
   void Drain();
+  // Input sent to the program that it has not read yet.
+  bool InputPending();
   void Feed(const char* bytes, size_t count);
   void Track(unsigned char c);
   bool AtBoundary() const;
@@ -130,6 +134,7 @@ class Terminal {
   friend struct TerminalCallbacks;
 
   int master_ = -1;
+  std::string slaveName_;  // the program's side, opened for a moment to look at its input
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   bool closed_ = false;  // the program's side of the pty is gone

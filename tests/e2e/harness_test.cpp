@@ -66,6 +66,20 @@ TEST(HarnessScreen, WaitsForTheProgramToSettleBeforeTheScreenIsRead) {
   ASSERT_TRUE(t.WaitExit());
 }
 
+// Input the program has not read yet keeps the screen unsettled, even while the program
+// sleeps: the wait gives the screen after the program took the key and answered it.
+TEST(HarnessScreen, InputNotYetReadKeepsTheScreenUnsettled) {
+  Terminal t = Shell(
+      "stty raw -echo; printf 'ready'; sleep 0.3; k=$(dd bs=1 count=1 2>/dev/null); "
+      "printf ' got %s' \"$k\"; dd bs=1 count=1 >/dev/null 2>&1");
+  ASSERT_TRUE(t.WaitForText("ready"));
+  t.Send("x");
+  ASSERT_TRUE(t.WaitSettled());
+  EXPECT_EQ(t.RowText(1).substr(0, 11), "ready got x");
+  t.Send("q");
+  ASSERT_TRUE(t.WaitExit());
+}
+
 TEST(HarnessScreen, WaitForRowTakesTheWholeRow) {
   Terminal t = Shell("stty -echo; printf 'ab\\342\\224\\200'; read x; printf 'c'; read y");
   ASSERT_TRUE(t.WaitForRow(1, "ab\u2500"));
