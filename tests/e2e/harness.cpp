@@ -431,12 +431,11 @@ bool Terminal::Settled() {
   }
   // Everything sent has been read; then asleep before and after its output was taken in,
   // without a sleep in between: it wrote nothing meanwhile, so all it wrote is on the screen.
-  if (InputPending()) {
-    Drain();
-    return false;
-  }
+  // A program that has ended or is stopped reads nothing more, whatever was sent.
   ProcessSample before = Sample(pid_);
-  if (!Asleep(before)) {
+  bool reading = !before.gone && before.state != 'Z' && before.state != 'X' &&
+                 before.state != 'T' && before.state != 't';
+  if (!Asleep(before) || (reading && InputPending())) {
     Drain();
     return false;
   }
