@@ -93,6 +93,8 @@ class Terminal {
   // count of voluntary context switches are read from /proc before and after the output is
   // taken in. A key the program holds while it waits for the rest of a sequence (a bare Esc)
   // is not yet acted on: wait for what the key does, not for a screen that already held.
+  // Only the started process is watched: while it waits for a child (a shell it runs), wait
+  // for the child's last output itself.
   bool Settled();
 
   // Rows and columns count from 1, as on the PC screen.
