@@ -88,23 +88,18 @@ TEST(TerminalRestored, AfterANormalEnd) {
 }
 
 TEST(TerminalRestored, AfterARunTimeFailure) {
-  // A copy to /dev/full (C:\DEV\FULL on the host's drive C) fails with a full disk.
+  // A print job that the printer's command fails ends the run with "Device timeout".
   TempDir dir;
-  auto t = Start(MakeDocument(dir, Prose(100)), dir);
+  auto t = Start(MakeDocument(dir, Prose(100)), dir, {{"KIVO_LPT1", "|false"}});
   WaitForFirstScreen(*t);
   // Each answer once its question is shown, so no question empties the keyboard of it.
-  t->Send(keys::Alt('c'));
-  ASSERT_TRUE(t->WaitForText("COPY <F>ile or <S>creen (F, S, or Esc)? ", 30)) << t->ScreenText();
+  t->Send(keys::Alt('p'));
+  ASSERT_TRUE(t->WaitForText("PRINT <F>ile or <S>creen (F, S, or Esc)? ", 30)) << t->ScreenText();
   t->Send("f");
-  ASSERT_TRUE(t->WaitForText("Enter file name to write to? ", 30)) << t->ScreenText();
-  t->Send("c:\\dev\\full\r");
-  ASSERT_TRUE(t->WaitForText("File already exists (A=append, O=overwrite, Esc=stop)? ", 30))
-      << t->ScreenText();
-  t->Send("o");
   auto status = t->WaitExit(30);
   ASSERT_TRUE(status) << t->ScreenText();
   EXPECT_TRUE(status->exited && status->code != 0 && status->code != 1) << status->Describe();
-  EXPECT_TRUE(t->HasText("Disk full")) << t->ScreenText();
+  EXPECT_TRUE(t->HasText("Device timeout")) << t->ScreenText();
   ExpectRestored(*t);
 }
 
