@@ -641,28 +641,37 @@ TEST_F(HostDosTest, ACommandsJobIsJudgedByItsExitStatus) {
 // A printer that takes nothing, or a command that does not end after the last byte, fails the
 // job after the timeout (shortened here) and the command is ended; nothing waits for ever.
 TEST_F(HostDosTest, APrinterThatHangsIsDeviceTimeoutAndTheCommandIsEnded) {
-  dos->SetPrinterTimeout(200);
   std::string pidFile = root + "/command.pid";
   struct Case {
     std::string script;  // run by sh; writes its pid first
     size_t size;
+    int timeoutMilliseconds;
     std::string problem;
   };
+  // A command that never reads or never ends fails the same way however slowly it starts.
+  // The one that takes the bytes must be scheduled to take them: its timeout leaves room for
+  // a busy machine.
   const Case cases[] = {
-      {"exec sleep 600", 10, "which had not ended 200 milliseconds after the last byte"},
-      {"exec sleep 600", 1000000, "which took no bytes for 200 milliseconds"},
-      {"cat >/dev/null; exec sleep 600", 1000000,
-       "which had not ended 200 milliseconds after the last byte"},
+      {"exec sleep 600", 10, 200, "which had not ended 200 milliseconds after the last byte"},
+      {"exec sleep 600", 1000000, 200, "which took no bytes for 200 milliseconds"},
+      {"cat >/dev/null; exec sleep 600", 1000000, 2000,
+       "which had not ended 2 seconds after the last byte"},
   };
   for (const Case& c : cases) {
     unlink(pidFile.c_str());
+    dos->SetPrinterTimeout(c.timeoutMilliseconds);
     // The words of a printer command are split at blanks, so the script goes through a file.
     std::string script = root + "/printer.sh";
-    WriteHostFile(script, "echo $$ > " + pidFile + "\n" + c.script + "\n");
+    WriteHostFile(script, "echo $$ > " + pidFile + ".new && mv " + pidFile + ".new " + pidFile +
+                              "\n" + c.script + "\n");
     ScopedEnv lpt2("KIVO_LPT2", ("|sh " + script).c_str());
     std::string failure = FailureOf([&] {
       int h = dos->Open("LPT2", FileMode::Output);
-      dos->Write(h, std::string(c.size, 'x'));
+      // The first byte starts the command; the rest follows once it runs, so that its
+      // ending is seen in its pid.
+      dos->Write(h, "x");
+      for (int i = 0; i < 3000 && access(pidFile.c_str(), F_OK) != 0; ++i) usleep(10000);
+      dos->Write(h, std::string(c.size - 1, 'x'));
       dos->Close(h);
     });
     EXPECT_EQ(failure, "Device timeout") << c.script;
