@@ -67,16 +67,17 @@ TEST(HarnessScreen, WaitsForTheProgramToSettleBeforeTheScreenIsRead) {
 }
 
 // Input the program has not read yet keeps the screen unsettled, even while the program
-// sleeps: the wait gives the screen after the program took the key and answered it.
+// sleeps: the wait gives the screen after the program took the key and answered it. The
+// shell reads and answers with its own built-ins, as only the started process is watched.
 TEST(HarnessScreen, InputNotYetReadKeepsTheScreenUnsettled) {
   Terminal t = Shell(
-      "stty raw -echo; printf 'ready'; sleep 0.3; k=$(dd bs=1 count=1 2>/dev/null); "
-      "printf ' got %s' \"$k\"; dd bs=1 count=1 >/dev/null 2>&1");
+      "stty raw -echo; printf 'ready'; sleep 0.3; read -r k; printf ' got %s' \"$k\"; "
+      "read -r y");
   ASSERT_TRUE(t.WaitForText("ready"));
-  t.Send("x");
+  t.Send("x\n");
   ASSERT_TRUE(t.WaitSettled());
   EXPECT_EQ(t.RowText(1).substr(0, 11), "ready got x");
-  t.Send("q");
+  t.Send("q\n");
   ASSERT_TRUE(t.WaitExit());
 }
 
