@@ -39,7 +39,7 @@ trap stop_load EXIT
 trap 'exit 130' INT TERM
 
 # The builds first, so that each run below is the tests alone.
-make build JOBS="$jobs"
+make build-plain JOBS="$jobs"
 make build-asan JOBS="$jobs"
 
 ncpu=$(nproc)
