@@ -79,6 +79,10 @@ int16_t CommandLoop(Program& p) {
   ViewState& v = p.view;
   for (;;) {
     p.keyText = p.machine.keyboard.ReadKey();
+    // A display that changed its height is fitted before the key is carried out.
+    Refit refit = RefitScreen(p);
+    if (refit == Refit::kLeft) return 0;
+    if (refit == Refit::kChanged) DrawScreen(p);
     int16_t code = p.keyText.empty() ? MouseCommand(p) : KeyCodeOf(p.keyText);
     if (code == 0) continue;
 

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "viewer/command_loop.h"
 #include "viewer/draw_screen.h"
+#include "viewer/screen_height.h"
 
 namespace kivo {
 
@@ -29,8 +30,11 @@ int16_t ViewDocument(Program& p, int16_t startLine) {
   p.window.windowFirst = 0;
   p.window.windowLast = 0;
   p.machine.display.EnterViewer();
-  DrawScreen(p);
-  int16_t result = CommandLoop(p);
+  int16_t result = 0;
+  if (RefitScreen(p) != Refit::kLeft) {
+    DrawScreen(p);
+    result = CommandLoop(p);
+  }
   p.machine.dos.CloseAll();
   p.documentFile = 0;
   return result;
@@ -39,7 +43,7 @@ int16_t ViewDocument(Program& p, int16_t startLine) {
 int32_t WindowLookup(Program& p) {
   ReadWindow& w = p.window;
   int64_t position = static_cast<int64_t>(p.lineTable(p.view.topLine - 1)) + 2;
-  int32_t allowance = p.view.pageLines == 20 ? 4000 : 5000;
+  int32_t allowance = p.view.pageLines <= 20 ? 4000 : 5000;  // 25 rows or fewer
   if (position < w.windowFirst || position + allowance > w.windowLast) {
     w.windowBytes.clear();
     int64_t first = std::max<int64_t>(position - kKeptBefore, 1);

@@ -227,20 +227,96 @@ TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
   PressEscAndExpectCleanEnd();
 }
 
-TEST_F(Viewer, ShortTerminalKeepsTheStatusLineOnItsLastRow) {
+TEST_F(Viewer, ShortTerminalIsAShortScreenThatGrowsBackTo25Rows) {
   Start(24, 80);
   EXPECT_NE(t().RowText(1).find("[F1=Help]"), std::string::npos);
   EXPECT_EQ(t().RowText(24).substr(0, 19), "==KIVO User's Guide");
+  // 24 rows: a page of 19 lines, rows 2 to 23 show 22 lines.
   t().Send(keys::kPgDn);
-  ASSERT_TRUE(WaitForTopLine(1 + kPageLines)) << t().ScreenText();
+  ASSERT_TRUE(WaitForTopLine(20)) << t().ScreenText();
+  ExpectDocumentFrom(20);
   t().Resize(25, 80);
   statusRow_ = 25;
-  ASSERT_TRUE(t().WaitUntil([&] {
-    auto s = CurrentStatus();
-    return s && s->topLine == 1 + kPageLines;
-  })) << t().ScreenText();
-  ExpectDocumentFrom(1 + kPageLines);
+  ASSERT_TRUE(WaitForTopLine(20)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(24) == Padded(guide_[41].substr(0, 80)); }))
+      << t().ScreenText();
+  ExpectDocumentFrom(20);
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(20 + kPageLines)) << t().ScreenText();
   PressEscAndExpectCleanEnd();
+}
+
+// PgDn from the first line to the end in a short terminal: each page steps by the rows
+// minus 5 and every line of the document is shown on some page, none skipped.
+class ShortViewer : public Viewer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShortViewer, PgDnShowsEveryLineOfTheDocument) {
+  const int rows = GetParam();
+  const int pageLines = rows - 5;
+  const int lineCount = static_cast<int>(guide_.size());
+  Start(rows, 80);
+  std::vector<int> shown(guide_.size() + 1, 0);
+  int top = 1;
+  for (;;) {
+    ExpectDocumentFrom(top);
+    for (int row = 2; row < rows; ++row)
+      if (top + row - 2 <= lineCount) ++shown[static_cast<size_t>(top + row - 2)];
+    EXPECT_EQ(t().RowText(rows).substr(0, 19), "==KIVO User's Guide");
+    if (lineCount - pageLines < top) break;
+    t().Send(keys::kPgDn);
+    top += pageLines;
+    ASSERT_TRUE(WaitForTopLine(top)) << "expected top line " << top << "\n" << t().ScreenText();
+  }
+  for (int line = 1; line <= lineCount; ++line)
+    EXPECT_GE(shown[static_cast<size_t>(line)], 1) << "line " << line << " never shown";
+  PressEscAndExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShortViewer, ::testing::Values(20, 12, 6),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
+TEST_F(Viewer, ResizeBelowFiftyRowsInTheTallModeReturnsTo25Rows) {
+  Start(50, 80);
+  t().Send(keys::Alt('e'));
+  statusRow_ = 50;
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(46)) << t().ScreenText();
+  t().Resize(25, 80);
+  statusRow_ = 25;
+  ASSERT_TRUE(WaitForTopLine(46)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(24) == Padded(guide_[67].substr(0, 80)); }))
+      << t().ScreenText();
+  ExpectDocumentFrom(46);
+  // Pages are 20 lines again, and Alt-E asks for a height the terminal cannot show no more.
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(66)) << t().ScreenText();
+  t().Send(keys::Alt('e'));
+  t().Send(keys::kUp);
+  ASSERT_TRUE(WaitForTopLine(65)) << t().ScreenText();
+  ExpectDocumentFrom(65);
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, TooSmallATerminalSaysSoAndWaitsForARoomierOne) {
+  Start(12, 80);
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(8)) << t().ScreenText();
+  t().Resize(4, 80);
+  ASSERT_TRUE(t().WaitForText("The terminal is too small: make it 6 rows or more, or press Esc"))
+      << t().ScreenText();
+  // Keys other than Esc do nothing meanwhile.
+  t().Send(keys::kPgDn);
+  t().Resize(12, 80);
+  ASSERT_TRUE(WaitForTopLine(8)) << t().ScreenText();
+  ExpectDocumentFrom(8);
+  t().Resize(5, 80);
+  ASSERT_TRUE(t().WaitForText("The terminal is too small")) << t().ScreenText();
+  t().Send(keys::kEsc);
+  auto status = t().WaitExit();
+  ASSERT_TRUE(status) << t().ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_TRUE(t().Modes().Clean()) << t().Modes().Describe();
 }
 
 TEST_F(Viewer, HelpScreenOnF1ClosesOnAClickWithoutLeaving) {

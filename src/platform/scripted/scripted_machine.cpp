@@ -14,6 +14,7 @@ std::string ScriptedFailure::Line() const {
 bool ScriptedDisplay::SetScreenRows(int rows) {
   if (rows == 50 && !vga) return false;
   if (rows == 43 && !ega) return false;
+  if (rows < 25 && rows > availableRows) return false;
   rowChanges.push_back(rows);
   return true;
 }
@@ -63,6 +64,20 @@ ScriptedKeyboard& ScriptedKeyboard::MouseClick(int button) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::MouseWheel(int notches) {
+  Event e{Event::Wheel, {}};
+  e.a = notches;
+  events_.push_back(e);
+  return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::Resize(int rows) {
+  Event e{Event::Height, {}};
+  e.a = rows;
+  events_.push_back(e);
+  return *this;
+}
+
 ScriptedKeyboard& ScriptedKeyboard::Pause(double seconds) {
   Event e{Event::Wait, {}};
   e.seconds = seconds;
@@ -89,6 +104,15 @@ std::string ScriptedKeyboard::ReadKey() {
         mouse_.Press(e.a);
         events_.pop_front();
         continue;
+      case Event::Wheel:
+        mouse_.Turn(e.a);
+        events_.pop_front();
+        continue;
+      case Event::Height:
+        // A resize reaches the program between polls, as a terminal's does.
+        display_.availableRows = e.a;
+        events_.pop_front();
+        return {};
       case Event::Wait:
         // A pause is used up tick by tick, so timed waits see the time pass.
         if (e.seconds > tick) {
@@ -120,7 +144,7 @@ void ScriptedRuntime::EndProgram() { throw ScriptedEnd{dos_ ? dos_->ExitCode() :
 
 ScriptedMachine::ScriptedMachine(int16_t mouseButtons)
     : mouse(mouseButtons),
-      keyboard(clock, mouse),
+      keyboard(clock, mouse, display),
       runtime(nullptr),
       dos(runtime),
       shell(runtime),
