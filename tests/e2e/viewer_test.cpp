@@ -191,6 +191,91 @@ TEST_F(Viewer, MouseButtonsOfTheTopBarAndTheRightButtonWork) {
   EXPECT_TRUE(t().Modes().Clean()) << t().Modes().Describe();
 }
 
+// An SGR wheel report: button 64 is a notch up, 65 a notch down.
+std::string Wheel(bool down, int row, int col) {
+  return "\x1b[<" + std::to_string(down ? 65 : 64) + ";" + std::to_string(col) + ";" +
+         std::to_string(row) + "M";
+}
+
+// The cell shows the mouse pointer: its colours are the cell's own exchanged.
+bool PointerAt(Terminal& t, int row, int col) {
+  return t.CellAt(row, col).bg != t.CellAt(row, col == 1 ? 2 : col - 1).bg;
+}
+
+TEST_F(Viewer, ClickOnFindThenTypingSearchesForTheTypedText) {
+  Start();
+  // A click on "[Find]" (columns 58-63): the release must not move the pointer into the
+  // field that the press opened, so the text typed lands on the field's first cells.
+  // As a hand clicks: the release comes after the prompt is up.
+  t().Send(keys::MouseMove(1, 60));
+  t().Send(keys::MousePress(0, 1, 60));
+  ASSERT_TRUE(t().WaitForText("Search for what character string? ")) << t().ScreenText();
+  t().Send(keys::MouseRelease(0, 1, 60));
+  // The caret (the field's colours exchanged) stays on the first cell: it never jumps to
+  // the last one (column 54), however long the field polls the mouse.
+  EXPECT_FALSE(t().WaitUntil([&] { return t().CellAt(25, 54).bg != t().CellAt(25, 53).bg; }, 0.5))
+      << t().RowText(25);
+  EXPECT_NE(t().CellAt(25, 35).bg, t().CellAt(25, 36).bg);
+  t().Send("ruler");
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(25).substr(34, 6) == "ruler "; }))
+      << t().RowText(25);
+  t().Send(keys::kEnter);
+  ASSERT_TRUE(WaitForTopLine(102)) << t().ScreenText();
+  EXPECT_EQ(guide_[101].find("Alt-R"), 2u);
+  // The field closed with the pointer back on the button, drawn there.
+  ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 1, 60); })) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, PointerCellIsDrawnOnceTheMouseIsUsedAndNotUnderTheRuler) {
+  Start();
+  // Before any mouse report no cell is marked: the terminal shows its own pointer.
+  EXPECT_FALSE(PointerAt(t(), 1, 6)) << "a pointer cell before the mouse was used";
+  t().Send(keys::MouseMove(5, 10));
+  ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 5, 10); })) << t().ScreenText();
+  EXPECT_FALSE(PointerAt(t(), 1, 6));
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(1).find("[F1=Help]") == std::string::npos; }))
+      << t().ScreenText();
+  t().Send(keys::MouseMove(6, 12));
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(2)) << t().ScreenText();
+  EXPECT_FALSE(PointerAt(t(), 5, 10));
+  EXPECT_FALSE(PointerAt(t(), 6, 12));
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 6, 12); })) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, WheelScrollsThreeLinesANotchButNotUnderTheRuler) {
+  Start();
+  t().Send(Wheel(true, 10, 10));
+  ASSERT_TRUE(WaitForTopLine(4)) << t().ScreenText();
+  ExpectDocumentFrom(4);
+  t().Send(Wheel(true, 10, 10) + Wheel(true, 10, 10));
+  ASSERT_TRUE(WaitForTopLine(10)) << t().ScreenText();
+  t().Send(Wheel(false, 10, 10));
+  ASSERT_TRUE(WaitForTopLine(7)) << t().ScreenText();
+  t().Send(Wheel(false, 3, 3) + Wheel(false, 3, 3) + Wheel(false, 3, 3));
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  ExpectDocumentFrom(1);
+  // Under the ruler the wheel does nothing, then or later.
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(1).find("[F1=Help]") == std::string::npos; }))
+      << t().ScreenText();
+  // (A key sent with the turns is taken first, as keys always are; the drawing after it
+  // shows that the loop has come round to the mouse before Alt-R is sent.)
+  t().Send(Wheel(true, 10, 10) + Wheel(true, 10, 10) + std::string(keys::kDown));
+  ASSERT_TRUE(WaitForTopLine(2)) << t().ScreenText();
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(1).find("[F1=Help]") != std::string::npos; }))
+      << t().ScreenText();
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(3)) << t().ScreenText();
+  ExpectDocumentFrom(3);
+  PressEscAndExpectCleanEnd();
+}
+
 TEST_F(Viewer, GotoPromptTakesTypedDigits) {
   Start();
   t().Send("g");
