@@ -95,6 +95,28 @@ TEST(Configuration, SettingsFileInTheCurrentDirectoryColoursTheScreenAndSlashIIg
   }
 }
 
+// Neither an escape beyond the byte range nor an over-long record ends the start: each is an
+// invalid record, shown for the user to read, and the viewer starts after the pauses.
+TEST(Configuration, BadRecordsOfTheSettingsFileAreShownAndTheViewerStarts) {
+  Folder dir;
+  ASSERT_FALSE(dir.path().empty());
+  dir.Write("KIVO.INI", "INITT=/999\r\nPORT=" + std::string(300, 'x') + "\r\nCOLOR=144\r\n");
+  LaunchOptions options;
+  options.rows = 25;
+  options.workingDirectory = dir.path();
+  Terminal t({ViewerPath()}, options);
+  ASSERT_TRUE(t.WaitForText("Invalid record type in KIVO.INI: INITT=/999")) << t.ScreenText();
+  ASSERT_TRUE(t.WaitUntil(
+      [&] {
+        return t.HasText("Invalid record type in KIVO.INI: PORT=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+      },
+      15))
+      << t.ScreenText();
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  EXPECT_EQ(t.CellAt(2, 1).bg, Ansi(4));  // the record after them applied
+  EndWithEsc(t);
+}
+
 TEST(Configuration, SecondFileSpecificationIsRefusedWithStatus1) {
   PipedRun run = RunWithPipes({ViewerPath(), "a", "b"});
   EXPECT_TRUE(run.status.exited && run.status.code == 1) << run.status.Describe();
