@@ -30,6 +30,26 @@ std::string LineSlice(Program& p, int i, std::string_view windowText, int32_t li
   return bytes;
 }
 
+// The status line in its 80 columns. A number too wide for its field is printed whole after
+// a "%" and pushes the rest right; the room is taken from the trailing "=" characters first,
+// then from the end of the title field, so that no digit is ever cut off.
+std::string StatusLine(const Program& p) {
+  const ViewState& v = p.view;
+  std::string status = FormatTemplate(p.statusTemplate, {p.documentTitle, p.documentDate, v.topLine,
+                                                         v.lineCount, v.leftColumn, v.longestLine});
+  constexpr size_t kTitleEnd = 31;  // the title field is columns 3 to 31
+  constexpr size_t kTitleWidth = 29;
+  size_t excess = status.size() > kColumns ? status.size() - kColumns : 0;
+  while (excess > 0 && status.back() == '=') {
+    status.pop_back();
+    --excess;
+  }
+  size_t fromTitle = std::min(excess, kTitleWidth);
+  if (fromTitle > 0 && status.size() >= kTitleEnd) status.erase(kTitleEnd - fromTitle, fromTitle);
+  if (status.size() > kColumns) status.resize(kColumns);  // never wraps or scrolls
+  return status;
+}
+
 }  // namespace
 
 void DrawScreen(Program& p) {
@@ -47,13 +67,8 @@ void DrawScreen(Program& p) {
     WriteCells(m, p.rulerLine, 1, 1, c.barAttr, 0, 1);
   }
 
-  // A number too wide for its field would push the line past column 80; the row is kept
-  // to its 80 columns so that it never wraps or scrolls.
   MoveCursor(m, v.pageLines + 5, 1);
-  std::string status = FormatTemplate(p.statusTemplate, {p.documentTitle, p.documentDate, v.topLine,
-                                                         v.lineCount, v.leftColumn, v.longestLine});
-  if (status.size() > kColumns) status.resize(kColumns);
-  PrintText(m, status, false);
+  PrintText(m, StatusLine(p), false);
 
   if (v.mousePresent != 0 && v.rulerOn == 0) {
     int16_t row = 0, column = 0;
