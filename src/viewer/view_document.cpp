@@ -1,6 +1,7 @@
 // The document view and the read-ahead window. The window holds at most 25,000 bytes of
 // file 1 and is refilled only when the top line is not in it with a screen's allowance
-// after it, so a drawing reads the file at most once.
+// after it, so the window costs a drawing at most one read. Lines that run past the window
+// cost the drawing at most one further read (see DrawScreen).
 #include "viewer/view_document.h"
 
 #include <algorithm>
@@ -40,6 +41,11 @@ int16_t ViewDocument(Program& p, int16_t startLine) {
   return result;
 }
 
+int32_t WindowSize(const Program& p) {
+  return std::clamp(p.machine.freeStringSpace - kStringSpaceReserve, kSmallestWindow,
+                    kLargestWindow);
+}
+
 int32_t WindowLookup(Program& p) {
   ReadWindow& w = p.window;
   int64_t position = static_cast<int64_t>(p.lineTable(p.view.topLine - 1)) + 2;
@@ -49,8 +55,7 @@ int32_t WindowLookup(Program& p) {
     int64_t first = std::max<int64_t>(position - kKeptBefore, 1);
     first = std::min<int64_t>(first, INT32_MAX - kLargestWindow);
     w.windowFirst = static_cast<int32_t>(first);
-    int32_t size = std::clamp(p.machine.freeStringSpace - kStringSpaceReserve, kSmallestWindow,
-                              kLargestWindow);
+    int32_t size = WindowSize(p);
     w.windowLast = w.windowFirst + size - 1;
     w.windowBytes.resize(static_cast<size_t>(size));
     int32_t got = p.machine.dos.ReadAt(p.documentFile, w.windowFirst, w.windowBytes.data(), size);

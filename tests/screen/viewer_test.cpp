@@ -225,6 +225,41 @@ TEST_F(ViewerTest, WideStatusNumbersKeepEveryDigit) {
   }
 }
 
+// Lines that run past the read-ahead window are still shown, but a drawing reads at most
+// once more for all of them: Right on a document of long lines costs one read, not one per
+// line. What lies beyond that read too stays blank; no row ever shows another line's text.
+TEST_F(ViewerTest, LinesPastTheWindowCostADrawingOneFurtherRead) {
+  struct Case {
+    int lineLength;
+    int fullyShownRows;  // rows 2 to this one show their line; the rest show it or nothing
+  };
+  for (Case c : {Case{2000, 24}, Case{6000, 9}}) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 40; ++i) {
+      std::string line;
+      for (int col = 1; col <= c.lineLength; ++col)
+        line += static_cast<char>(col % 10 == 0 ? 'A' + i % 26 : 'a' + (i + col) % 26);
+      lines.push_back(line);
+    }
+    Load(lines);
+    p.window = ReadWindow{};  // as the document view starts
+    for (int16_t left : {1, 2, 3, 500}) {
+      p.view.leftColumn = left;
+      int before = sm.dos.readCalls;
+      Draw();
+      EXPECT_LE(sm.dos.readCalls - before, left == 1 ? 2 : 1) << "left column " << left;
+      for (int row = 2; row <= 24; ++row) {
+        std::string expected = lines[static_cast<size_t>(row - 2)].substr(left - 1, 80);
+        if (row <= c.fullyShownRows)
+          EXPECT_EQ(Row(row), expected) << "row " << row << ", lines of " << c.lineLength;
+        else
+          EXPECT_TRUE(Row(row) == expected || Row(row) == std::string(80, ' '))
+              << "row " << row << ", lines of " << c.lineLength;
+      }
+    }
+  }
+}
+
 TEST_F(ViewerTest, StartUpReadsOnlyTheHeaderAndLineTable) {
   std::vector<std::string> lines(2000, std::string(60, 'x'));
   sm.dos.AddFile(kTestProgramPath, BuildExecutable(lines));
