@@ -10,7 +10,7 @@
 #include "document/logo.h"
 #include "platform/console.h"
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/startup.h"
 #include "viewer/command_loop.h"
 #include "viewer/draw_screen.h"

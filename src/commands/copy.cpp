@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
+#include "platform/key_codes.h"
 #include "text/extfspec.h"
 #include "text/input_field.h"
 #include "text/upper_case.h"
@@ -17,7 +18,6 @@ namespace kivo {
 namespace {
 
 constexpr int32_t kPieceBytes = 6000;
-constexpr char kEsc = 27;
 
 constexpr std::string_view kQuestionUnmarked = " <F>ile or <S>creen (F, S, or Esc)? ";
 constexpr std::string_view kQuestionMarked =
@@ -87,7 +87,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
   std::string accepted = "FS\x1b";
   if (marked) accepted += 'M';
   char choice = ReadChoice(p, accepted, true);
-  if (choice == kEsc) {
+  if (choice == kKeyEsc) {
     SetTextColors(p);
     return;
   }
@@ -108,7 +108,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
       MoveCursor(m, row, 1);
       PrintText(m, kAskExisting, false);
       char answer = ReadChoice(p, "AO\x1b", false);
-      if (answer == kEsc) {
+      if (answer == kKeyEsc) {
         SetTextColors(p);
         return;
       }

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
+#include "program/slot_fields.h"
 #include "startup/settings.h"
 #include "startup/slots.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 
 namespace kivo {
 
@@ -59,7 +60,7 @@ bool WaitForRoom(Program& p) {
             false);
   for (;;) {
     std::string key = m.keyboard.ReadKey();
-    if (key == "\x1b") return false;
+    if (key == KeyTextOf(kKeyEsc)) return false;
     if (m.display.AvailableRows() >= kLeastScreenRows) break;
   }
   if (p.view.mousePresent != 0) {  // what the mouse did meanwhile is not a command

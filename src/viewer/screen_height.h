@@ -3,7 +3,7 @@
 // the PC's 25 rows, or one made shorter than the 43 or 50 rows in use).
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

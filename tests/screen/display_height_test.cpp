@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 #include "viewer/command_loop.h"
 #include "viewer/screen_height.h"
@@ -13,9 +14,6 @@
 
 namespace kivo {
 namespace {
-
-constexpr uint8_t kAltE = 18, kPgDn = 81, kPgUp = 73, kEnd = 79, kDown = 80;
-const std::string kEsc = "\x1b";
 
 class DisplayHeightTest : public ViewerTest {
  protected:
@@ -49,20 +47,20 @@ class ShortDisplayTest : public DisplayHeightTest,
 TEST_P(ShortDisplayTest, IsAScreenOfItsHeightAndPagesByItsHeightLessFive) {
   const ShortCase& c = GetParam();
   sm.display.availableRows = c.rows;
-  sm.keyboard.Key(kEsc);
+  sm.keyboard.Press(kKeyEsc);
   EXPECT_EQ(ViewDocument(p, 1), 0);
   ExpectScreen(c.rows, 1);
   for (int top : c.topLines) {
-    sm.keyboard.Extended(kPgDn).Key(kEsc);
+    sm.keyboard.Press(kKeyPgDn).Press(kKeyEsc);
     EXPECT_EQ(CommandLoop(p), 0);
     ExpectScreen(c.rows, top);
   }
   // End leaves pageLines below the end, PgUp steps back by one page.
-  sm.keyboard.Extended(kEnd).Extended(kPgUp).Key(kEsc);
+  sm.keyboard.Press(kKeyEnd).Press(kKeyPgUp).Press(kKeyEsc);
   EXPECT_EQ(CommandLoop(p), 0);
   EXPECT_EQ(p.view.topLine, 100 - 2 * (c.rows - 5));
   // Alt-E has no taller height to offer: the screen stays as high as the display.
-  sm.keyboard.Extended(kAltE).Key(kEsc);
+  sm.keyboard.Press(kKeyAltE).Press(kKeyEsc);
   EXPECT_EQ(CommandLoop(p), 0);
   EXPECT_EQ(sm.machine.video.rows, c.rows);
 }
@@ -86,11 +84,11 @@ TEST_P(TallResizeTest, ReturnsToTheTallestHeightThatFitsAndKeepsTheTopLine) {
   const ResizeCase& c = GetParam();
   sm.display.vga = c.vga;
   sm.display.ega = c.ega;
-  sm.keyboard.Extended(kAltE).Extended(kDown).Resize(c.newRows).Key(kEsc);
+  sm.keyboard.Press(kKeyAltE).Press(kKeyDown).Resize(c.newRows).Press(kKeyEsc);
   EXPECT_EQ(RunLoop(), 0);
   ExpectScreen(c.fittedRows, 2);
   // A page is the new height less five.
-  sm.keyboard.Extended(kPgDn).Key(kEsc);
+  sm.keyboard.Press(kKeyPgDn).Press(kKeyEsc);
   EXPECT_EQ(CommandLoop(p), 0);
   ExpectScreen(c.fittedRows, 2 + c.fittedRows - 5);
 }
@@ -106,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Adapters, TallResizeTest,
 
 TEST_F(DisplayHeightTest, ShortScreenGrowsWithTheDisplayUpTo25Rows) {
   sm.display.availableRows = 12;
-  sm.keyboard.Extended(kPgDn).Resize(20).Key(kEsc);
+  sm.keyboard.Press(kKeyPgDn).Resize(20).Press(kKeyEsc);
   EXPECT_EQ(ViewDocument(p, 1), 0);
   ExpectScreen(20, 8);
-  sm.keyboard.Resize(50).Key(kEsc);
+  sm.keyboard.Resize(50).Press(kKeyEsc);
   EXPECT_EQ(CommandLoop(p), 0);
   ExpectScreen(25, 8);
   // Growing does not make a tall screen: that is Alt-E's.
@@ -118,7 +116,7 @@ TEST_F(DisplayHeightTest, ShortScreenGrowsWithTheDisplayUpTo25Rows) {
 
 TEST_F(DisplayHeightTest, TooSmallADisplaySaysSoUntilItGrows) {
   sm.display.availableRows = 12;
-  sm.keyboard.Extended(kPgDn).Resize(5).Extended(kPgDn).Type("x");
+  sm.keyboard.Press(kKeyPgDn).Resize(5).Press(kKeyPgDn).Type("x");
   sm.keyboard.Pause(1);
   sm.keyboard.idleLimit = 50;
   EXPECT_THROW(ViewDocument(p, 1), ScriptExhausted);
@@ -127,7 +125,7 @@ TEST_F(DisplayHeightTest, TooSmallADisplaySaysSoUntilItGrows) {
   EXPECT_EQ(p.view.topLine, 8);  // the keys typed meanwhile are not commands
   EXPECT_EQ(sm.display.beeps, 0);
 
-  sm.keyboard.Resize(7).Key(kEsc);
+  sm.keyboard.Resize(7).Press(kKeyEsc);
   sm.keyboard.idleLimit = 2000000;
   EXPECT_EQ(CommandLoop(p), 0);
   ExpectScreen(7, 8);
@@ -135,7 +133,7 @@ TEST_F(DisplayHeightTest, TooSmallADisplaySaysSoUntilItGrows) {
 
 TEST_F(DisplayHeightTest, EscWhileTooSmallLeavesTheViewer) {
   sm.display.availableRows = 3;
-  sm.keyboard.Key(kEsc);
+  sm.keyboard.Press(kKeyEsc);
   EXPECT_EQ(ViewDocument(p, 1), 0);
   EXPECT_EQ(Row(1).substr(0, 26), "The terminal is too small:");
   EXPECT_TRUE(sm.keyboard.Empty());

@@ -3,6 +3,7 @@
 // wheel, and a click on [Find] followed by typing.
 #include <gtest/gtest.h>
 
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
@@ -19,12 +20,13 @@ TEST(TopBarCommandTest, ColumnTable) {
     int first, last;
     int16_t code;
   };
-  const Case cases[] = {{1, 3, 0},     {4, 12, -59},  {13, 13, 0},   {14, 18, 27},  {19, 19, 0},
-                        {20, 26, -50}, {27, 27, 0},   {28, 34, -48}, {35, 35, 0},   {36, 42, -46},
-                        {43, 43, 0},   {44, 49, -73}, {50, 50, 0},   {51, 56, -81}, {57, 57, 0},
-                        {58, 63, 102}, {64, 64, 0},   {65, 69, -61}, {70, 70, 0},   {71, 71, -75},
-                        {72, 72, 0},   {73, 73, -77}, {74, 74, 0},   {75, 75, -72}, {76, 76, 0},
-                        {77, 77, -80}, {78, 81, 0}};
+  const Case cases[] = {{1, 3, 0},   {4, 12, kKeyF1},     {13, 13, 0}, {14, 18, kKeyEsc},
+                        {19, 19, 0}, {20, 26, kKeyAltM},  {27, 27, 0}, {28, 34, kKeyAltB},
+                        {35, 35, 0}, {36, 42, kKeyAltC},  {43, 43, 0}, {44, 49, kKeyPgUp},
+                        {50, 50, 0}, {51, 56, kKeyPgDn},  {57, 57, 0}, {58, 63, 'f'},
+                        {64, 64, 0}, {65, 69, kKeyF3},    {70, 70, 0}, {71, 71, kKeyLeft},
+                        {72, 72, 0}, {73, 73, kKeyRight}, {74, 74, 0}, {75, 75, kKeyUp},
+                        {76, 76, 0}, {77, 77, kKeyDown},  {78, 81, 0}};
   for (const Case& c : cases)
     for (int column = c.first; column <= c.last; ++column)
       EXPECT_EQ(TopBarCommand(column), c.code) << "column " << column;
@@ -73,7 +75,7 @@ TEST_F(MouseViewerTest, RightButtonLeavesFromAnywhere) {
 
 TEST_F(MouseViewerTest, RulerSwitchesTheMouseOffEntirely) {
   Load(NumberedLines(100));
-  sm.keyboard.Extended(19).MouseMove(1, 52).MouseClick(0).MouseClick(1).Pause(0.2);
+  sm.keyboard.Press(kKeyAltR).MouseMove(1, 52).MouseClick(0).MouseClick(1).Pause(0.2);
   sm.keyboard.Key("\x1b");
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.topLine, 1);
@@ -85,29 +87,29 @@ TEST_F(MouseViewerTest, RulerSwitchesTheMouseOffEntirely) {
 TEST_F(MouseViewerTest, WaitingKeyIsTakenBeforeCountedPresses) {
   Load(NumberedLines(100));
   // The press on [PgDn] is counted before the Down key is read; Down runs first, then PgDn.
-  sm.keyboard.MouseMove(1, 52).MouseClick(0).Extended(80).Pause(0.1).Key("\x1b");
+  sm.keyboard.MouseMove(1, 52).MouseClick(0).Press(kKeyDown).Pause(0.1).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.topLine, 22);
 }
 
 TEST_F(MouseViewerTest, RightButtonOnTheHelpScreenOnlyClosesIt) {
   Load(NumberedLines(100));
-  sm.keyboard.Extended(59).Pause(0.1).MouseClick(1).Pause(0.1).Extended(80).Key("\x1b");
+  sm.keyboard.Press(kKeyF1).Pause(0.1).MouseClick(1).Pause(0.1).Press(kKeyDown).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.topLine, 2);  // the viewer went on after the help screen
 }
 
 TEST_F(MouseViewerTest, PointerIsHiddenWhileTheRulerIsShown) {
   Load(NumberedLines(100));
-  sm.keyboard.Extended(19).Key("\x1b");
+  sm.keyboard.Press(kKeyAltR).Press(kKeyEsc);
   RunLoop();
   EXPECT_FALSE(sm.mouse.Visible());
   // A prompt opened over the ruler puts the pointer back as it found it: hidden.
-  sm.keyboard.Key("/").Type("line 9").Key("\r").Key("\x1b");
+  sm.keyboard.Key("/").Type("line 9").Press(kKeyEnter).Press(kKeyEsc);
   CommandLoop(p);
   EXPECT_EQ(p.view.topLine, 9);
   EXPECT_FALSE(sm.mouse.Visible());
-  sm.keyboard.Extended(19).Key("\x1b");
+  sm.keyboard.Press(kKeyAltR).Press(kKeyEsc);
   CommandLoop(p);
   EXPECT_TRUE(sm.mouse.Visible());
 }
@@ -127,7 +129,7 @@ TEST_F(MouseViewerTest, WheelScrollsThreeLinesANotch) {
                         {1, 100, true}, {1, 100, false}, {-33, 1, true}};
   for (const Step& step : steps) {
     uint32_t writes = sm.machine.video.writes;
-    sm.keyboard.MouseWheel(step.notches).Pause(0.05).Key("\x1b");
+    sm.keyboard.MouseWheel(step.notches).Pause(0.05).Press(kKeyEsc);
     EXPECT_EQ(CommandLoop(p), 0);
     EXPECT_EQ(p.view.topLine, step.topLine) << "after " << step.notches << " notches";
     EXPECT_EQ(sm.machine.video.writes != writes, step.redrawn) << "after " << step.notches;
@@ -140,11 +142,11 @@ TEST_F(MouseViewerTest, WheelScrollsThreeLinesANotch) {
 // and what it turned there is not carried out afterwards.
 TEST_F(MouseViewerTest, WheelIsIgnoredUnderTheRulerInAFieldAndOnTheHelpScreen) {
   Load(NumberedLines(100));
-  sm.keyboard.Extended(19).MouseWheel(2).Pause(0.1).Extended(19).Pause(0.1);
-  sm.keyboard.Key("/").Pause(0.05).MouseWheel(3).Pause(0.05).Type("line 50").Key("\r");
+  sm.keyboard.Press(kKeyAltR).MouseWheel(2).Pause(0.1).Press(kKeyAltR).Pause(0.1);
+  sm.keyboard.Key("/").Pause(0.05).MouseWheel(3).Pause(0.05).Type("line 50").Press(kKeyEnter);
   sm.keyboard.Pause(0.1);
-  sm.keyboard.Extended(59).Pause(0.1).MouseWheel(1).Pause(0.2).MouseClick(0).Pause(0.1);
-  sm.keyboard.Key("\x1b");
+  sm.keyboard.Press(kKeyF1).Pause(0.1).MouseWheel(1).Pause(0.2).MouseClick(0).Pause(0.1);
+  sm.keyboard.Press(kKeyEsc);
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.topLine, 50);
   EXPECT_EQ(p.searchText, "LINE 50");

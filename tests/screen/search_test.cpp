@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 
 namespace kivo {
 namespace {
 
-constexpr uint8_t kF3 = 61;
 constexpr uint8_t kBarAttr = 0x1F;
 constexpr uint8_t kCaretAttr = 0x71;
 const std::string kEnter = "\r";
@@ -202,7 +202,7 @@ TEST_F(SearchTest, SearchAgainWithoutSearchTextDoesNothing) {
 
 TEST_F(SearchTest, CommandLoopRunsPromptAndSearchAgain) {
   Load({"a", "b needle", "c", "needle d"});
-  sm.keyboard.Key("/").Type("needle").Key(kEnter).Extended(kF3).Key(kEsc);
+  sm.keyboard.Key("/").Type("needle").Key(kEnter).Press(kKeyF3).Key(kEsc);
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.foundLine, 4);
   EXPECT_EQ(p.view.topLine, 4);

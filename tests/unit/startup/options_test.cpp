@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/console.h"
 #include "platform/scripted/scripted_machine.h"
+#include "program/program.h"
 #include "startup/options.h"
-#include "startup/program.h"
 
 namespace kivo {
 namespace {
