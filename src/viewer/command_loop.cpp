@@ -92,7 +92,8 @@ int16_t CommandLoop(Program& p) {
   ViewState& v = p.view;
   for (;;) {
     p.keyText = p.machine.keyboard.ReadKey();
-    // A display that changed its height is fitted before the key is carried out.
+    // A display that changed its height is fitted before the key is carried out (after a
+    // wait for a display too small, the key read as it grew).
     Refit refit = RefitScreen(p);
     if (refit == Refit::kLeft) return 0;
     if (refit == Refit::kChanged) DrawScreen(p);

@@ -50,6 +50,8 @@ bool FitOnce(Program& p, bool& changed) {
 }
 
 // The display cannot show the viewer: one line says so until it grows or Esc is pressed.
+// Keys read while it is too small are dropped, except the one read as it has grown again
+// (typed after the resize as likely as not): it is left in keyText for the command loop.
 bool WaitForRoom(Program& p) {
   Machine& m = p.machine;
   ClearScreen(m);
@@ -59,8 +61,8 @@ bool WaitForRoom(Program& p) {
                 " rows or more, or press Esc to leave",
             false);
   for (;;) {
-    std::string key = m.keyboard.ReadKey();
-    if (key == KeyTextOf(kKeyEsc)) return false;
+    p.keyText = m.keyboard.ReadKey();
+    if (p.keyText == KeyTextOf(kKeyEsc)) return false;
     if (m.display.AvailableRows() >= kLeastScreenRows) break;
   }
   if (p.view.mousePresent != 0) {  // what the mouse did meanwhile is not a command

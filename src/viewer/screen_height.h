@@ -23,7 +23,8 @@ enum class Refit {
 // its height (pageLines = rows - 5), and a short screen grows with the display up to 25; a
 // display too short for the 43 or 50 rows in use gives the tallest height that fits, as
 // Alt-E would choose it. Below kLeastScreenRows one line says the display is too small and
-// the viewer waits for it to grow (then fits it) or for Esc.
+// the viewer waits for it to grow (then fits it) or for Esc; the key read as it grew is
+// left in p.keyText.
 Refit RefitScreen(Program& p);
 
 }  // namespace kivo

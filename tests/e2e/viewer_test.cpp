@@ -390,11 +390,11 @@ TEST_F(Viewer, TooSmallATerminalSaysSoAndWaitsForARoomierOne) {
   t().Resize(4, 80);
   ASSERT_TRUE(t().WaitForText("The terminal is too small: make it 6 rows or more, or press Esc"))
       << t().ScreenText();
-  // Keys other than Esc do nothing meanwhile.
-  t().Send(keys::kPgDn);
+  // Room again: the view comes back as it was, and a key sent right after the resize counts.
   t().Resize(12, 80);
-  ASSERT_TRUE(WaitForTopLine(8)) << t().ScreenText();
-  ExpectDocumentFrom(8);
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(15)) << t().ScreenText();
+  ExpectDocumentFrom(15);
   t().Resize(5, 80);
   ASSERT_TRUE(t().WaitForText("The terminal is too small")) << t().ScreenText();
   t().Send(keys::kEsc);

@@ -129,6 +129,11 @@ TEST_F(DisplayHeightTest, TooSmallADisplaySaysSoUntilItGrows) {
   sm.keyboard.idleLimit = 2000000;
   EXPECT_EQ(CommandLoop(p), 0);
   ExpectScreen(7, 8);
+
+  // The key read as the display grows again is a command: typed after the resize.
+  sm.keyboard.Resize(4).Pause(0.5).Press(kKeyDown).Resize(9).Press(kKeyDown).Press(kKeyEsc);
+  EXPECT_EQ(CommandLoop(p), 0);
+  ExpectScreen(9, 9);
 }
 
 TEST_F(DisplayHeightTest, EscWhileTooSmallLeavesTheViewer) {

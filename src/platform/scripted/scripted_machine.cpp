@@ -115,10 +115,10 @@ std::string ScriptedKeyboard::ReadKey() {
         events_.pop_front();
         continue;
       case Event::Height:
-        // A resize reaches the program between polls, as a terminal's does.
+        // As on a terminal, the poll that notices the new height may also bring a key.
         display_.availableRows = e.a;
         events_.pop_front();
-        return {};
+        continue;
       case Event::Wait:
         // A pause is used up tick by tick, so timed waits see the time pass.
         if (e.seconds > tick) {
