@@ -77,7 +77,8 @@ void ApplySettingsLine(Program& p, const std::string& raw) {
   if (StartsWith(line, "/*")) return;
   std::string key = UpperAscii(line);
   bool valid = true;
-  if (StartsWith(key, "PORT=")) {
+  if (StartsWith(key, "PORT=") && IsPrinterPortName(line.substr(5))) {
+    // Only a printer device: a file or a folder named here is an invalid record.
     p.printer.port = line.substr(5);
   } else if (StartsWith(key, "PTYPE=")) {
     // Accepted for older settings files; it has no effect.

@@ -277,6 +277,22 @@ TEST_P(CopyFileTest, WritesExactlyTheLinesChosen) {
 INSTANTIATE_TEST_SUITE_P(Files, CopyFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A device is the device whatever its extension or folder: the copy prints, and no file of
+// the device's name appears. DOS finds the device, so the existing-file question comes first.
+TEST_F(CopyTest, ADeviceNameWithAnExtensionOrAFolderPrints) {
+  LoadDocument(5);
+  sm.dos.AddDirectory("C:\\ANY\\DIR");
+  for (const char* name : {"lpt1", "lpt1.txt", "LPT1.", "c:\\any\\dir\\prn", "nul.dat"}) {
+    sm.keyboard.Type("f").Type(name).Key("\r").Key("o");
+    Dialog("COPY");
+    EXPECT_TRUE(sm.keyboard.Empty()) << name;
+  }
+  EXPECT_EQ(sm.dos.PrinterBytes("LPT1"),
+            Bytes(lines, 1, 5) + Bytes(lines, 1, 5) + Bytes(lines, 1, 5) + Bytes(lines, 1, 5));
+  for (const char* file : {"C:\\LPT1", "C:\\LPT1.TXT", "C:\\ANY\\DIR\\PRN", "C:\\NUL.DAT"})
+    EXPECT_FALSE(sm.dos.HasFile(file)) << file;
+}
+
 TEST_F(CopyTest, TwoAppendedCopiesKeepTheirLinesApart) {
   LoadDocument(30);
   p.view.markFirst = 3;
@@ -507,6 +523,29 @@ TEST_F(CopyTest, APrinterThatIsNotReadyEndsTheRun) {
   sm.dos.FailWritesTo("LPT1", failure::kDeviceTimeout);
   sm.keyboard.Type("f");
   EXPECT_EQ(FailureOf([&] { Dialog("PRINT"); }), failure::kDeviceTimeout);
+}
+
+// A crafted line table with entries at the 32-bit ends: the positions and the count wrap as
+// 32-bit numbers do, so the copy writes nothing or ends with a run-time failure, never more.
+TEST_F(CopyTest, PositionsWrapOnATableAtThe32BitEnds) {
+  struct Case {
+    int32_t before, last;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MAX, ""},                           // the count wraps below 0
+      {INT32_MAX - 1, INT32_MAX, "Illegal function call"},  // the start wraps below 1
+      {INT32_MAX, INT32_MAX - 1, ""},                       // an end before the start
+      {-5, INT32_MAX, ""},                                  // a start before the file
+  };
+  for (const Case& c : cases) {
+    LoadDocument(3);
+    p.lineTable(0) = c.before;
+    p.lineTable(1) = c.last;
+    std::string failure = FailureOf([&] { CopyLines(p, 1, 1, "OUT.TXT", "O"); });
+    EXPECT_EQ(failure, c.failure) << c.before << " " << c.last;
+    EXPECT_LE(sm.dos.FileBytes("C:\\OUT.TXT").size(), Executable().size());
+  }
 }
 
 }  // namespace

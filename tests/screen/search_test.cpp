@@ -261,5 +261,24 @@ TEST_F(SearchTest, LongLineWithoutMatchEndsWithMessage) {
   EXPECT_EQ(p.view.foundLine, 3);
 }
 
+// A crafted line table with entries at the 32-bit ends: the column is the low 16 bits of the
+// wrapped 32-bit difference, with no overflow along the way.
+TEST_F(SearchTest, ColumnArithmeticWrapsOnATableAtThe32BitEnds) {
+  Load({"abc FIND here"});
+  p.lineTable(0) = INT32_MIN;
+  p.lineTable(1) = INT32_MAX;
+  Search("find");
+  const int32_t position = p.view.documentBase + 5;
+  EXPECT_EQ(p.view.foundPosition, position);
+  EXPECT_EQ(p.view.foundLine, 1);
+  // position - INT32_MIN - 1 in 32 bits; INT32_MIN has no low 16 bits.
+  EXPECT_EQ(p.view.foundColumn, static_cast<int16_t>(static_cast<uint16_t>(position - 1)));
+  p.lineTable(0) = INT32_MAX;
+  Search("find");
+  EXPECT_EQ(p.view.foundColumn,
+            static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(position) -
+                                                       static_cast<uint32_t>(INT32_MAX) - 1u)));
+}
+
 }  // namespace
 }  // namespace kivo
