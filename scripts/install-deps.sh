@@ -2,8 +2,12 @@
 # Installs the Debian packages the build and the tests need. As root it installs what is
 # missing; otherwise it prints the exact command to run and fails.
 set -euo pipefail
-need=(cmake g++ clang make pkg-config libncurses-dev libgtest-dev libvterm-dev
-      libbenchmark-dev libclang-rt-14-dev less)
+# Unversioned names where Debian has them, so the list holds for the next compiler release:
+# libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang. binutils gives
+# objcopy, which strips the viewer image; ninja-build makes builds quieter and faster; less is
+# what bench/ measures against.
+need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
+      libgtest-dev libvterm-dev less)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

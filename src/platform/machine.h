@@ -56,6 +56,9 @@ class Display {
   virtual void ConsoleOutput(std::string_view text, bool endLine) = 0;
   // Called once when the full-screen viewer starts; a host without a terminal refuses here.
   virtual void EnterViewer() = 0;
+  // True when there is no screen but a stream of plain lines (a host whose standard output
+  // is a file or a pipe): the viewer then writes its document there instead of starting.
+  virtual bool TextOnly() { return false; }
 };
 
 // The non-waiting keyboard read: "" when no key is waiting, one character, or NUL followed by
@@ -85,11 +88,13 @@ class Mouse {
   virtual int16_t GetWheel() { return 0; }
 };
 
-// Seconds on a monotonic clock, for timed waits.
+// Milliseconds on a monotonic clock, for timed waits. The count runs on modulo 2^32, so the
+// difference of two readings (in uint32_t) is the time between them, across midnight and
+// across the wrap alike, for waits of up to 49 days.
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual double Seconds() = 0;
+  virtual uint32_t Milliseconds() = 0;
 };
 
 // How a file is opened by the run-time file services.

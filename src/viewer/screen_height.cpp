@@ -56,10 +56,8 @@ bool WaitForRoom(Program& p) {
   Machine& m = p.machine;
   ClearScreen(m);
   MoveCursor(m, 1, 1);
-  PrintText(m,
-            "The terminal is too small: make it " + std::to_string(kLeastScreenRows) +
-                " rows or more, or press Esc to leave",
-            false);
+  static_assert(kLeastScreenRows == 6, "the message names the least height");
+  PrintText(m, "The terminal is too small: make it 6 rows or more, or press Esc to leave", false);
   for (;;) {
     p.keyText = m.keyboard.ReadKey();
     if (p.keyText == KeyTextOf(kKeyEsc)) return false;

@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "viewer/command_loop.h"
+#include "viewer/document_text.h"
 #include "viewer/draw_screen.h"
 #include "viewer/screen_height.h"
 
@@ -30,11 +31,15 @@ int16_t ViewDocument(Program& p, int16_t startLine) {
   SetColors(p.machine, p.colors.textColors.fg, p.colors.textColors.bg);
   p.window.windowFirst = 0;
   p.window.windowLast = 0;
-  p.machine.display.EnterViewer();
   int16_t result = 0;
-  if (RefitScreen(p) != Refit::kLeft) {
-    DrawScreen(p);
-    result = CommandLoop(p);
+  if (p.machine.display.TextOnly()) {
+    WriteDocumentText(p);  // no screen to view it on: the text goes out as plain lines
+  } else {
+    p.machine.display.EnterViewer();
+    if (RefitScreen(p) != Refit::kLeft) {
+      DrawScreen(p);
+      result = CommandLoop(p);
+    }
   }
   p.machine.dos.CloseAll();
   p.documentFile = 0;

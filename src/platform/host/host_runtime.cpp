@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/host_display.h"
+
 namespace kivo {
 
 std::string FailureLine(std::string_view text, std::string_view module, uint16_t place) {
@@ -31,7 +33,7 @@ void HostRuntime::Fail(std::string_view text, std::string_view module, uint16_t 
 
 void HostRuntime::EndProgram() {
   terminal_.Stop();
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) StandardOutputFailed();  // the last of a text, say, on a full disk
   std::exit(dos_ != nullptr ? dos_->ExitCode() : 0);
 }
 
