@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -216,8 +217,15 @@ TEST_F(Viewer, ClickOnFindThenTypingSearchesForTheTypedText) {
   ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(25).substr(34, 6) == "ruler "; }))
       << t().RowText(25);
   t().Send(keys::kEnter);
-  ASSERT_TRUE(WaitForTopLine(102)) << t().ScreenText();
-  EXPECT_EQ(guide_[101].find("Alt-R"), 2u);
+  // The search puts the first line holding "ruler" (in any case) at the top.
+  int found = 0;
+  for (size_t i = 0; i < guide_.size() && found == 0; ++i) {
+    std::string upper = guide_[i];
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.find("RULER") != std::string::npos) found = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(found, 1);
+  ASSERT_TRUE(WaitForTopLine(found)) << t().ScreenText();
   // The field closed with the pointer back on the button, drawn there.
   ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 1, 60); })) << t().ScreenText();
   PressEscAndExpectCleanEnd();
