@@ -15,7 +15,7 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 configure = cmake -S . -B $(1) --log-level=WARNING \
 	$(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) >/dev/null
 
-.PHONY: all deps build programs run test test-plain test-asan install bench fuzz clean
+.PHONY: all deps build programs dos run test test-plain test-asan install bench fuzz clean
 
 all: build
 
@@ -34,6 +34,10 @@ programs: deps
 
 run: programs
 	$(BUILD)/kivo
+
+# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build.
+dos: programs
+	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
 
 test: test-plain test-asan
 
@@ -60,4 +64,4 @@ fuzz: deps
 	fuzz/run $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-dos

@@ -5,9 +5,10 @@ set -euo pipefail
 # Unversioned names where Debian has them, so the list holds for the next compiler release:
 # libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang. binutils gives
 # objcopy, which strips the viewer image; ninja-build makes builds quieter and faster; less is
-# what bench/ measures against.
+# what bench/ measures against; g++-multilib lets g++ build KIVO.EXE (-m16) and dosbox runs
+# it in the tests.
 need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
-      libgtest-dev libvterm-dev less)
+      libgtest-dev libvterm-dev less g++-multilib dosbox)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

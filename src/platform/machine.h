@@ -179,6 +179,8 @@ constexpr std::string_view kDeviceIoError = "Device I/O error";
 constexpr std::string_view kOutOfPaper = "Out of paper";
 constexpr std::string_view kOutOfMemory = "Out of memory";
 constexpr std::string_view kInputPastEnd = "Input past end of file";
+constexpr std::string_view kTooManyFiles = "Too many files";
+constexpr std::string_view kDiskNotReady = "Disk not ready";
 }  // namespace failure
 
 // Module names that the failure line shows.

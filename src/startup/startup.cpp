@@ -28,7 +28,7 @@ constexpr std::string_view kMessageTemplate =
 }  // namespace
 
 void InitializeProgram(Program& p) {
-  p.lineTable.entries.fill(0);
+  p.lineTable.Clear();
   p.view.pageLines = 20;
   p.view.mousePresent = p.machine.mouse.Reset();
   p.messageTemplate = kMessageTemplate;

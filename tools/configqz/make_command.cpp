@@ -36,6 +36,8 @@ constexpr const char* kMakeHelp =
     "                         (default: \"/-MONO /PLPT1: . ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
     "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
+    "  --dos                  make a document for DOS: the viewer is the DOS viewer\n"
+    "                         (default: KIVO.EXE beside configqz)\n"
     "  --encoding E           auto (default), utf-8 or cp437\n"
     "  --strict               refuse, naming each one, UTF-8 characters without a glyph\n"
     "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n"
@@ -48,7 +50,7 @@ const std::vector<OptionRule> kMakeOptions = {
     {"--defaults", "", true},   {"--logo", "", true},
     {"--viewer", "", true},     {"--encoding", "", true},
     {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
-    {"--strict", "", false},
+    {"--strict", "", false},    {"--dos", "", false},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
@@ -117,7 +119,9 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
     if (!encoding) Refuse("make: --encoding must be auto, utf-8 or cp437, not " + *name);
     textOptions.encoding = *encoding;
   }
-  const std::string viewerPath = args.Value("--viewer").value_or(ProgramDirectory() + "/kivo");
+  const bool dos = args.Has("--dos");
+  const std::string viewerPath =
+      args.Value("--viewer").value_or(ProgramDirectory() + (dos ? "/KIVO.EXE" : "/kivo"));
   const auto logoPath = args.Value("--logo");
 
   if (!fromInput) RefuseSameFile(*output, textPath, "text file");
@@ -150,6 +154,10 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   if (logoPath) logo = ReadLogoFile(ReadWholeFile(*logoPath), *logoPath);
 
   const Executable viewer = LoadExecutable(viewerPath);
+  if (dos && viewer.image.kind != kivo::ImageKind::Mz) {
+    Refuse("make: --dos needs a DOS viewer (an MZ executable); " + viewerPath + " is " +
+           KindName(viewer.image.kind));
+  }
   std::string image(viewer.Image());
   const auto offsets = LocateSlots(image, viewerPath, args.Has("--allow-stray-markers"));
   WriteSlots(image, offsets, fields);

@@ -10,17 +10,6 @@
 
 namespace kivo {
 
-std::string FailureLine(std::string_view text, std::string_view module, uint16_t place) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", 0x1000u, static_cast<unsigned>(place));
-  std::string line(text);
-  line += " in module ";
-  line += module;
-  line += " at address ";
-  line += address;
-  return line;
-}
-
 void HostRuntime::Fail(std::string_view text, std::string_view module, uint16_t place) {
   terminal_.StopForMessage();
   std::fflush(stdout);

@@ -283,6 +283,11 @@ const Refusal kRefusals[] = {
      {"--encoding", "latin1"},
      "--encoding must be auto, utf-8 or cp437"},
     {"unknown option", "x\n", MzViewer(SlotRecord()), {"--colour"}, "unknown option --colour"},
+    {"dos with a native viewer",
+     "x\n",
+     ElfViewer(SlotRecord()),
+     {"--dos"},
+     "--dos needs a DOS viewer (an MZ executable);"},
     {"missing logo",
      "x\n",
      MzViewer(SlotRecord()),
@@ -298,6 +303,18 @@ INSTANTIATE_TEST_SUITE_P(Configqz, MakeRefusal, ::testing::ValuesIn(kRefusals),
                            }
                            return name;
                          });
+
+TEST(ConfigqzMake, DosTakesAnMzViewer) {
+  ScratchDir dir;
+  const std::string viewer = dir.Write("viewer", MzViewer(SlotRecord()), 0755);
+  const std::string text = dir.Write("doc.txt", "one\n");
+  const Outcome made =
+      RunTool({"make", text, "-o", dir.Path("README.EXE"), "--dos", "--viewer", viewer});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Outcome extracted = RunTool({"extract", dir.Path("README.EXE")});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, "one\n");
+}
 
 TEST(ConfigqzMake, StrictReportsEveryGlyphlessCharacter) {
   ScratchDir dir;
