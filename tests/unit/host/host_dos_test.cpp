@@ -360,6 +360,25 @@ TEST_F(HostDosTest, ReadLineStopsAtCtrlZ) {
   dos->Close(h);
 }
 
+// Lines far longer than a read, and line ends split across reads (a CR as the last byte
+// read, its LF the first of the next read) come out whole.
+TEST_F(HostDosTest, ReadLineJoinsLongLinesAcrossReads) {
+  const std::string longLine(3'000'000, 'L');
+  std::string text = longLine + "\r\n";
+  text += std::string(4096 - text.size() % 4096 - 1, 'c') + "\r\nnext\rlast";
+  WriteHostFile(root + "/docs/long.txt", text);
+  int h = dos->Open("LONG.TXT", FileMode::Input);
+  std::vector<std::string> lines;
+  std::string line;
+  while (dos->ReadLine(h, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], longLine);
+  EXPECT_EQ(lines[1].size(), 4096 - (longLine.size() + 2) % 4096 - 1);
+  EXPECT_EQ(lines[2], "next");
+  EXPECT_EQ(lines[3], "last");
+  dos->Close(h);
+}
+
 TEST_F(HostDosTest, AppendWritesFromTheFirstCtrlZAmongTheLast128Bytes) {
   std::string longText(200, 'x');
   struct {
