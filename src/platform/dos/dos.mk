@@ -4,6 +4,9 @@
 #   make -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=build/configqz [DOS_FLAGS=...]
 #   make -f src/platform/dos/dos.mk OUT=build-dos sizes    code bytes per object file
 OUT      ?= build-dos
+# One spelling of every object's path, whether OUT came relative or absolute: the
+# dependency files name their objects by it, and a second spelling would go unmatched.
+override OUT := $(abspath $(OUT))
 CONFIGQZ ?= build/configqz
 DOS_CXX  ?= g++
 SRC      := src
