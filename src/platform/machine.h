@@ -60,6 +60,9 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual std::string ReadKey() = 0;
+  // The time on the Clock by which a read must return even when nothing comes; 0 lifts it.
+  // A keyboard that lets an idle read wait for input uses it; one that never waits ignores it.
+  virtual void SetWaitLimit(double clockSeconds) { (void)clockSeconds; }
 };
 
 // The mouse driver. Positions are text cells from 1; limits are in the driver's pixels, 8 by

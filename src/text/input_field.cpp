@@ -210,6 +210,7 @@ std::string WaitKey(Machine& m, int16_t mousePresent, int16_t tenths) {
   // midnight ends on time.
   const double start = m.clock.Seconds();
   const double limit = tenths == 0 ? 6000.0 : tenths / 10.0;
+  m.keyboard.SetWaitLimit(start + limit);
   std::string key = m.keyboard.ReadKey();
   while (key.empty()) {
     if (m.clock.Seconds() - start >= limit) break;
@@ -220,6 +221,7 @@ std::string WaitKey(Machine& m, int16_t mousePresent, int16_t tenths) {
       if (left + right != 0) key = "X";
     }
   }
+  m.keyboard.SetWaitLimit(0);
   return key;
 }
 

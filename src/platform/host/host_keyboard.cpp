@@ -1,5 +1,6 @@
-// Keyboard on a terminal. An idle read waits a few milliseconds so that the program's polling
-// loops use no CPU; a held Esc waits a little longer for the rest of its sequence.
+// Keyboard on a terminal. An idle read blocks in poll until input, a resize or the program's
+// wait limit, so a person reading costs no CPU and no wake-ups; a held Esc waits a little
+// for the rest of its sequence.
 #include "platform/host/host_keyboard.h"
 
 #include <errno.h>
@@ -14,8 +15,15 @@ namespace kivo {
 
 namespace {
 
-constexpr int kIdleMilliseconds = 15;
 constexpr double kSequenceWait = 0.05;  // a bare Esc is Esc once this passed without more bytes
+constexpr int kEndedInputPause = 15;    // input is gone and no terminal: polls slow down
+
+// Milliseconds from now until a time on the monotonic clock, rounded up; at least 0.
+int MillisecondsUntil(double when) {
+  double left = when - MonotonicSeconds();
+  if (left <= 0) return 0;
+  return left > 1e6 ? 1000000000 : static_cast<int>(std::ceil(left * 1000));
+}
 
 }  // namespace
 
@@ -26,14 +34,20 @@ HostKeyboard::HostKeyboard(HostTerminal& terminal, HostMouse& mouse)
 
 bool HostKeyboard::WaitForInput(int milliseconds) {
   if (inputEnded_) {
-    poll(nullptr, 0, milliseconds);
+    poll(nullptr, 0, milliseconds < 0 ? kEndedInputPause : milliseconds);
     return false;
   }
-  struct pollfd p;
-  p.fd = STDIN_FILENO;
-  p.events = POLLIN;
-  p.revents = 0;
-  return poll(&p, 1, milliseconds) > 0;
+  struct pollfd p[2];
+  p[0].fd = STDIN_FILENO;
+  p[0].events = POLLIN;
+  p[0].revents = 0;
+  p[1].fd = terminal_.WakeFd();
+  p[1].events = POLLIN;
+  p[1].revents = 0;
+  int n = poll(p, p[1].fd >= 0 ? 2 : 1, milliseconds);
+  if (n <= 0) return false;
+  if (p[1].revents != 0) terminal_.TakeWake();
+  return (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 void HostKeyboard::ReadInput() {
@@ -50,6 +64,13 @@ void HostKeyboard::ReadInput() {
   inputEnded_ = true;
 }
 
+void HostKeyboard::ReadWaitingInput() {
+  while (WaitForInput(0)) {
+    ReadInput();
+    if (inputEnded_) return;
+  }
+}
+
 bool HostKeyboard::TakeDecodedKey(std::string& key) {
   while (std::optional<DecodedInput> in = decoder_.Next()) {
     if (in->kind == DecodedInput::Kind::Key) {
@@ -64,33 +85,46 @@ bool HostKeyboard::TakeDecodedKey(std::string& key) {
 
 std::string HostKeyboard::ReadKey() {
   std::string key;
-  // A read that has just shown something new gives only what was read before the drawing:
-  // a key typed in answer to what appeared must not be taken as typed before it (emptying
-  // the keyboard ahead of a prompt's wait would drop it).
-  if (terminal_.Flush()) {
+  // A read that shows something new first takes in what has arrived by then: those keys
+  // were typed before the screen showed it (emptying the keyboard ahead of a wait drops
+  // them). It returns without waiting, so a key typed in answer comes with a later read.
+  // A drawing made since the last read (before a slow step) counts alike.
+  if (terminal_.Changed() || terminal_.Draws() != drawsSeen_) {
+    ReadWaitingInput();
+    terminal_.Flush();
+    drawsSeen_ = terminal_.Draws();
     if (TakeDecodedKey(key)) return key;
     idleNext_ = false;
     return "";
   }
-  bool idled = false;
   for (;;) {
     if (TakeDecodedKey(key)) return key;
-    int timeout;
     if (decoder_.Waiting()) {
-      double left = lastInputAt_ + kSequenceWait - MonotonicSeconds();
-      if (left <= 0) {
+      int timeout = MillisecondsUntil(lastInputAt_ + kSequenceWait);
+      if (timeout == 0) {
         decoder_.Expire();
         continue;
       }
-      timeout = static_cast<int>(std::ceil(left * 1000));
-    } else if (!idled) {
-      timeout = idleNext_ ? kIdleMilliseconds : 0;
-      idled = true;
-    } else {
+      if (WaitForInput(timeout)) ReadInput();
+      continue;
+    }
+    if (!idleNext_) {
+      // The read after a key does not wait: emptying the keyboard (read until nothing comes)
+      // takes only what was typed before and never swallows a key that arrives meanwhile.
       idleNext_ = true;
+      ReadWaitingInput();
+      if (TakeDecodedKey(key)) return key;
+      if (decoder_.Waiting()) continue;
       return "";
     }
+    // Idle: wait for input, a resize, or the program's wait limit. Whatever ends the wait,
+    // the program gets to look (a mouse report, a new size, the time).
+    int timeout = waitLimit_ > 0 ? MillisecondsUntil(waitLimit_) : -1;
+    if (timeout == 0) return "";
     if (WaitForInput(timeout)) ReadInput();
+    if (TakeDecodedKey(key)) return key;
+    if (decoder_.Waiting()) continue;
+    return "";
   }
 }
 

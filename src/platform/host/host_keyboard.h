@@ -1,5 +1,5 @@
-// The non-waiting keyboard read on a terminal: shows pending screen changes, then decodes
-// what the terminal sent. Mouse reports go to the mouse and never come out as keys.
+// The keyboard read on a terminal: shows pending screen changes, then decodes what the
+// terminal sent. Mouse reports go to the mouse and never come out as keys.
 #pragma once
 
 #include <string>
@@ -16,12 +16,17 @@ class HostKeyboard : public Keyboard {
   HostKeyboard(HostTerminal& terminal, HostMouse& mouse);
   void SetVideo(const VideoMemory* video) { video_ = video; }
 
-  // "" when no key came within a few milliseconds; one character; or NUL and a scan code.
+  // "" when no key is waiting; one character; or NUL and a scan code. A read that follows
+  // one that found nothing waits for input, a resize or the wait limit.
   std::string ReadKey() override;
+  // On the monotonic clock (the host Clock's own).
+  void SetWaitLimit(double clockSeconds) override { waitLimit_ = clockSeconds; }
 
  private:
   bool WaitForInput(int milliseconds);
   void ReadInput();
+  // Reads everything that has already arrived, without waiting.
+  void ReadWaitingInput();
   // The next decoded key, reporting mouse events on the way; false when none is decoded.
   bool TakeDecodedKey(std::string& key);
 
@@ -34,6 +39,8 @@ class HostKeyboard : public Keyboard {
   // The read after a key does not idle, so emptying the keyboard (read until nothing comes)
   // takes only what was typed before and never swallows a key that arrives meanwhile.
   bool idleNext_ = false;
+  double waitLimit_ = 0;
+  uint32_t drawsSeen_ = 0;  // the terminal's drawing count at the last read
 };
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 #include "platform/host/host_terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -40,6 +41,15 @@ volatile sig_atomic_t g_haveModes = 0;
 volatile sig_atomic_t g_programMode = 0;  // the program's raw mode is in force
 volatile sig_atomic_t g_mouseOn = 0;
 volatile sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};  // the self-pipe that ends the keyboard's wait
+
+void Wake() {
+  if (g_wake[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(g_wake[1], &byte, 1);
+    (void)ignored;
+  }
+}
 char g_restore[512];
 volatile sig_atomic_t g_restoreLength = 0;
 bool g_handlersInstalled = false;
@@ -73,7 +83,10 @@ extern "C" void OnEndingSignal(int signo) {
 }
 
 extern "C" void OnResize(int) {
+  int savedErrno = errno;
   g_resized = 1;
+  Wake();
+  errno = savedErrno;
 }
 
 extern "C" void OnStopSignal(int) {
@@ -98,6 +111,7 @@ extern "C" void OnStopSignal(int) {
     if (g_haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_programModes);
     if (g_mouseOn) WriteAll(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
     g_resized = 1;  // repaint everything on the next flush
+    Wake();
   }
   errno = savedErrno;
 }
@@ -163,6 +177,7 @@ bool HostTerminal::Start() {
   hasTty_ = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (!hasTty_) return false;
   if (tcgetattr(STDIN_FILENO, &g_shellModes) == 0) g_haveModes = 1;
+  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   InstallHandlers();
 
   // One full buffer, so that a screen update leaves in one write instead of one per row.
@@ -331,6 +346,21 @@ HostTerminal::Shown HostTerminal::Current() const {
   return s;
 }
 
+bool HostTerminal::Changed() const {
+  if (!active_ || suspended_ || stopped_ || video_ == nullptr) return false;
+  return g_resized || repaint_ || !everShown_ || !(Current() == shown_);
+}
+
+int HostTerminal::WakeFd() const {
+  return g_wake[0];
+}
+
+void HostTerminal::TakeWake() {
+  char buffer[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
 bool HostTerminal::Flush() {
   if (!active_ || suspended_ || stopped_ || video_ == nullptr) return false;
   CheckSize();
@@ -340,6 +370,7 @@ bool HostTerminal::Flush() {
   shown_ = now;
   everShown_ = true;
   repaint_ = false;
+  ++draws_;
   return true;
 }
 

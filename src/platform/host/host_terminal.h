@@ -46,6 +46,15 @@ class HostTerminal {
   bool Flush();
   // The next Flush repaints every cell.
   void RepaintAll() { repaint_ = true; }
+  // Flush would draw something.
+  bool Changed() const;
+  // Counts the updates that Flush sent.
+  uint32_t Draws() const { return draws_; }
+
+  // Readable when a resize or a return from a stop wants the program to look again; the
+  // keyboard's wait watches it. TakeWake empties it.
+  int WakeFd() const;
+  void TakeWake();
 
   // A loaded glyph, by its quadrant mask (host_glyphs.h), shown until ClearGlyphs.
   void SetGlyph(uint8_t code, int mask);
@@ -105,6 +114,7 @@ class HostTerminal {
   const MouseModel* pointer_ = nullptr;
   Shown shown_;
   bool everShown_ = false;
+  uint32_t draws_ = 0;
 
   std::array<int, 256> glyphMask_{};  // -1: the built-in glyph
   std::array<char32_t, 256> unicode_{};
