@@ -2,6 +2,8 @@
 // with real key and mouse sequences, resizes, signals and the terminal it leaves behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -290,10 +292,48 @@ TEST_P(ProbeSignals, EndTheRunAndRestoreTheTerminal) {
   EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, ProbeSignals, ::testing::Values(SIGTERM, SIGHUP),
+// Every signal whose default action ends a process (SIGINT and SIGQUIT can only come from
+// outside, as raw mode turns their keys off).
+INSTANTIATE_TEST_SUITE_P(Host, ProbeSignals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1,
+                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                                           SIGABRT, SIGSEGV, SIGRTMIN, SIGRTMAX),
                          [](const auto& info) {
-                           return info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                           if (info.param >= SIGRTMIN)
+                             return std::string(info.param == SIGRTMIN ? "SIGRTMIN" : "SIGRTMAX");
+                           return std::string("SIG") + sigabbrev_np(info.param);
                          });
+
+TEST(ProbeSignals, TheEndingSignalIsTheStatusTheParentSees) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Signal(SIGUSR1);
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(!status->exited && status->signal == SIGUSR1) << status->Describe();
+}
+
+// A file-size limit makes the write fail: the run ends with "Disk full", not by SIGXFSZ.
+TEST(ProbeEnding, AFileSizeLimitEndsTheWriteWithDiskFull) {
+  char dir[] = "/tmp/kivo-fsize-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string file = std::string(dir) + "/big.out";
+  LaunchOptions options;
+  options.rows = 25;
+  options.cols = 80;
+  Terminal t({"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" bigwrite \"$1\"",
+              ProgramPath("platform_probe"), file},
+             options);
+  ASSERT_TRUE(t.WaitForText("STATUS ROW")) << t.ScreenText();
+  t.Send("x");
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status) << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 2) << status->Describe();
+  EXPECT_TRUE(t.HasText("Disk full in module KIVOINCL at address ")) << t.ScreenText();
+  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
+  std::remove(file.c_str());
+  rmdir(dir);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Geometry: the 80 x 25 virtual screen at the top left of any terminal.

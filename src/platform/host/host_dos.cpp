@@ -107,6 +107,8 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit makes the write fail (EFBIG, "Disk full") instead of ending the run.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   char cwd[PATH_MAX];
   std::string current = getcwd(cwd, sizeof cwd) ? cwd : "/";

@@ -77,9 +77,27 @@ void RestoreFromSignal() {
   if (g_haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
 }
 
+// Signals whose default action ends the process (some with a core dump). SIGPIPE and
+// SIGXFSZ are ignored instead (HostDos): a write then fails and the run ends with its
+// failure line. SIGINT and SIGQUIT reach the program only from outside, as raw mode turns
+// the keys off.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,  SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The action each ending signal had before ours: the end of the run takes it again.
+struct sigaction g_previous[NSIG];
+
 extern "C" void OnEndingSignal(int signo) {
   RestoreFromSignal();
-  _exit(128 + signo);
+  // End the way the signal ends a process (the status and any core dump tell the truth):
+  // its earlier action again, and the signal sent again, taken once this handler returns.
+  sigaction(signo, &g_previous[signo], nullptr);
+  raise(signo);
 }
 
 extern "C" void OnResize(int) {
@@ -128,7 +146,16 @@ void InstallHandlers() {
   std::memset(&act, 0, sizeof act);
   sigemptyset(&act.sa_mask);
   act.sa_handler = OnEndingSignal;
-  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signo, &act, nullptr);
+  auto takeOver = [&act](int signo) {
+    struct sigaction old;
+    if (sigaction(signo, nullptr, &old) != 0) return;
+    // A signal ignored from the start (nohup) stays ignored.
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+    g_previous[signo] = old;
+    sigaction(signo, &act, nullptr);
+  };
+  for (int signo : kEndingSignals) takeOver(signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) takeOver(signo);
   act.sa_handler = OnResize;
   sigaction(SIGWINCH, &act, nullptr);
   act.sa_handler = OnStopSignal;

@@ -6,6 +6,7 @@
 //   platform_probe fail     the test screen; the first key ends the run with a failure
 //   platform_probe idle     nothing drawn but "idle"; polls the keyboard until 'q'
 //   platform_probe mouse    "buttons <n>", then "#<n> mouse <row>,<col> left <l> right <r>"
+//   platform_probe bigwrite FILE    the test screen; the first key writes 1 MB to FILE
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -113,6 +114,16 @@ void EchoMouse(Machine& m) {
   }
 }
 
+void BigWrite(Machine& m, const char* path) {
+  DrawTestScreen(m);
+  while (m.keyboard.ReadKey().empty()) {
+  }
+  int handle = m.dos.Open(path, kivo::FileMode::Output);
+  std::string block(4096, 'x');
+  for (int i = 0; i < 256; ++i) m.dos.Write(handle, block);
+  m.dos.Close(handle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +145,8 @@ int main(int argc, char** argv) {
     }
   } else if (mode == "mouse") {
     EchoMouse(m);
+  } else if (mode == "bigwrite" && argc > 2) {
+    BigWrite(m, argv[2]);
   } else {
     std::fprintf(stderr, "platform_probe: unknown mode\n");
     return 64;
