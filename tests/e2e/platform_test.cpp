@@ -279,6 +279,19 @@ TEST(ProbeEnding, RunTimeFailurePrintsItsLineRestoresTheTerminalAndExitsWith2) {
   EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
 }
 
+// The screen stays as the failure found it: the status row is not cleared, and on a terminal
+// taller than the screen nothing scrolls; the failure line comes below the screen.
+TEST(ProbeEnding, RunTimeFailureLeavesTheStatusRowAndTheScreenInPlace) {
+  auto t = StartProbe("fail", 30, 80);
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Send("x");
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_EQ(t->RowText(1).substr(0, 7), "ROW ONE") << t->ScreenText();
+  EXPECT_EQ(t->RowText(25).substr(0, 10), "STATUS ROW") << t->ScreenText();
+  EXPECT_EQ(t->RowText(26).substr(0, 21), "Illegal function call") << t->ScreenText();
+}
+
 class ProbeSignals : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProbeSignals, EndTheRunAndRestoreTheTerminal) {
@@ -332,6 +345,34 @@ TEST(ProbeEnding, AFileSizeLimitEndsTheWriteWithDiskFull) {
   EXPECT_TRUE(t.HasText("Disk full in module KIVOINCL at address ")) << t.ScreenText();
   EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
   std::remove(file.c_str());
+  rmdir(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed ahead: keys typed while the program was busy do not end the wait that follows.
+
+TEST(ProbeTypeAhead, AKeyTypedDuringASlowStepDoesNotEndTheNextWait) {
+  char dir[] = "/tmp/kivo-ahead-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string mark = std::string(dir) + "/go";
+  LaunchOptions options;
+  options.rows = 25;
+  options.cols = 80;
+  Terminal t({ProgramPath("platform_probe"), "typeahead", mark}, options);
+  ASSERT_TRUE(t.WaitForText("ready")) << t.ScreenText();
+  t.Send("g");
+  // "busy" reaches the terminal before the slow step (a write) even though no key is read.
+  ASSERT_TRUE(t.WaitForText("busy")) << t.ScreenText();
+  t.Send("x");  // typed while busy: lands in the terminal's queue before the wait
+  std::FILE* f = std::fopen(mark.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_TRUE(t.WaitForText("message")) << t.ScreenText();
+  t.Send("y");
+  ASSERT_TRUE(t.WaitForText("got ")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(1).substr(0, 7), "got 121") << "the wait ended on the key typed before it";
+  Quit(t);
+  std::remove(mark.c_str());
   rmdir(dir);
 }
 

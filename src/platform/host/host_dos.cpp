@@ -14,6 +14,7 @@
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
+#include "platform/host/host_terminal.h"
 
 namespace kivo {
 
@@ -248,6 +249,7 @@ std::string HostDos::GetProgramPath() {
 }
 
 int HostDos::Open(std::string_view name, FileMode mode) {
+  ShowScreenBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
   FollowWorkingDirectory();
   State::File file;
   file.mode = mode;
@@ -338,6 +340,7 @@ int32_t HostDos::Length(int handle) {
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
+  ShowScreenBeforeSlowStep(true);
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
@@ -407,6 +410,7 @@ bool HostDos::ReadLine(int handle, std::string& line) {
 }
 
 void HostDos::Write(int handle, std::string_view bytes) {
+  ShowScreenBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
@@ -440,6 +444,7 @@ void HostDos::Write(int handle, std::string_view bytes) {
 }
 
 void HostDos::Close(int handle) {
+  ShowScreenBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end()) return;
   State::File file = std::move(it->second);

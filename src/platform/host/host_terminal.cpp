@@ -17,6 +17,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/host/host_clock.h"
 #include "platform/host/host_glyphs.h"
 #include "platform/host/host_key_decoder.h"
 #include "platform/host/host_layout.h"
@@ -42,6 +43,7 @@ volatile sig_atomic_t g_programMode = 0;  // the program's raw mode is in force
 volatile sig_atomic_t g_mouseOn = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe that ends the keyboard's wait
+double g_lastFlushAt = 0;
 
 void Wake() {
   if (g_wake[1] >= 0) {
@@ -390,6 +392,7 @@ void HostTerminal::TakeWake() {
 
 bool HostTerminal::Flush() {
   if (!active_ || suspended_ || stopped_ || video_ == nullptr) return false;
+  g_lastFlushAt = MonotonicSeconds();
   CheckSize();
   Shown now = Current();
   if (!repaint_ && everShown_ && now == shown_) return false;
@@ -399,6 +402,14 @@ bool HostTerminal::Flush() {
   repaint_ = false;
   ++draws_;
   return true;
+}
+
+void ShowScreenBeforeSlowStep(bool longStepsOnly) {
+  if (g_terminal == nullptr) return;
+  // A drawing never takes this long; a search that reads chunk after chunk soon does.
+  constexpr double kLongStep = 0.1;
+  if (longStepsOnly && MonotonicSeconds() - g_lastFlushAt < kLongStep) return;
+  g_terminal->Flush();
 }
 
 void HostTerminal::DrawCell(int y, int x, Cell cell, bool pointer) {
@@ -517,7 +528,19 @@ void HostTerminal::Stop() {
 void HostTerminal::StopForMessage() {
   if (!active_ || stopped_) return;
   if (!suspended_) Flush();
-  LeaveProgramMode(LINES, 1, true);
+  // The screen stays as it is, status row included; the line that follows goes on the row
+  // below the screen, which only a terminal no taller than the screen makes by scrolling.
+  int below = LINES;
+  if (video_ != nullptr) {
+    int last = TerminalRowOf(video_->rows, video_->rows, LINES);
+    if (last > 0) below = last + 1;
+  }
+  if (below <= LINES) {
+    LeaveProgramMode(below, 1, true);
+  } else {
+    LeaveProgramMode(LINES, 1, false);
+    WriteAll(STDOUT_FILENO, "\n");
+  }
   stopped_ = true;
   g_restoreLength = 0;
 }

@@ -14,6 +14,12 @@ namespace kivo {
 
 class KeyDecoder;
 
+// Shows the screen now, ahead of a step that can take time (a file or device write, a
+// command). With longStepsOnly, only when the keyboard has not been read for a while, so
+// that the reads of a long search show the screen but a drawing in progress is not shown
+// half made.
+void ShowScreenBeforeSlowStep(bool longStepsOnly = false);
+
 class HostTerminal {
  public:
   HostTerminal() = default;
