@@ -377,6 +377,55 @@ TEST(ProbeTypeAhead, AKeyTypedDuringASlowStepDoesNotEndTheNextWait) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The scroll region: set to the text rows while the screen is up, the whole screen again on
+// every way out.
+
+struct WayOut {
+  const char* name;
+  void (*leave)(Terminal& t);
+  bool ends;  // false: the program goes on (the shell runs meanwhile)
+};
+
+const WayOut kWaysOut[] = {
+    {"NormalEnd", [](Terminal& t) { t.Send("q"); }, true},
+    {"Failure", [](Terminal& t) { t.Send("x"); }, true},
+    {"Sigterm", [](Terminal& t) { t.Signal(SIGTERM); }, true},
+    {"Sigusr1", [](Terminal& t) { t.Signal(SIGUSR1); }, true},
+    {"Shell", [](Terminal& t) { t.Send("s"); }, false},
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+  *os << w.name;
+}
+
+class ProbeScrollRegion : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(ProbeScrollRegion, IsTheWholeScreenAgainOnTheWayOut) {
+  const WayOut& way = GetParam();
+  auto t = StartProbe(std::string(way.name) == "Failure" ? "fail" : "shell", 25, 80,
+                      {{"SHELL", "/bin/sh"}, {"PS1", "shell> "}});
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(2, 24)) << "the text rows";
+  way.leave(*t);
+  if (way.ends) {
+    ASSERT_TRUE(t->WaitExit()) << t->ScreenText();
+  } else {
+    ASSERT_TRUE(t->WaitForText("shell> ")) << t->ScreenText();
+  }
+  EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(1, 25));
+  if (!way.ends) {
+    t->Send("exit\r");
+    ASSERT_TRUE(t->WaitForText("back from shell")) << t->ScreenText();
+    EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(2, 24)) << "set again after";
+    Quit(*t);
+    EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(1, 25));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ProbeScrollRegion, ::testing::ValuesIn(kWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // Geometry: the 80 x 25 virtual screen at the top left of any terminal.
 
 struct GeometryCase {

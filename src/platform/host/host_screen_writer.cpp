@@ -373,23 +373,25 @@ void ScreenWriter::ScrollIfMoved(const Frame& frame, std::string& out) {
   uint16_t erasePen = width == termCols_ ? frame.At(incoming, width).pen : kDefaultPen;
   if (caps_.bce) SetPen(erasePen, out);
   uint16_t shadowPen = caps_.bce ? static_cast<uint16_t>(pen_) : kDefaultPen;
-  if (bestK > 0) {
-    if (!caps_.indn.empty() && (k > 1 || caps_.ind.empty())) {
-      out += ExpandCap(caps_.indn, k);
+  // The count forms scroll wherever the cursor is; the one-line forms need it at the edge.
+  auto byLines = [&](int edge, const std::string& one, const std::string& counted) {
+    int column = cursorRow_ > 0 && cursorColumn_ > 0 ? cursorColumn_ : 1;
+    std::string lines = one.empty() ? std::string() : MoveString(edge, column) + Repeat(one, k);
+    std::string count = ExpandCap(counted, k);
+    if (!count.empty() && (lines.empty() || count.size() <= lines.size())) {
+      out += count;
     } else {
-      MoveTo(bottom, cursorRow_ == bottom && cursorColumn_ > 0 ? cursorColumn_ : 1, out);
-      out += Repeat(caps_.ind, k);
+      MoveTo(edge, column, out);
+      out += Repeat(one, k);
     }
+  };
+  if (bestK > 0) {
+    byLines(bottom, caps_.ind, caps_.indn);
     for (int r = top; r + k <= bottom; ++r)
       std::memcpy(shown_[r - 1], shown_[r + k - 1], sizeof shown_[0]);
     EraseShadow(bottom - k + 1, bottom, shadowPen);
   } else {
-    if (!caps_.rin.empty() && (k > 1 || caps_.ri.empty())) {
-      out += ExpandCap(caps_.rin, k);
-    } else {
-      MoveTo(top, cursorRow_ == top && cursorColumn_ > 0 ? cursorColumn_ : 1, out);
-      out += Repeat(caps_.ri, k);
-    }
+    byLines(top, caps_.ri, caps_.rin);
     for (int r = bottom; r - k >= top; --r)
       std::memcpy(shown_[r - 1], shown_[r - k - 1], sizeof shown_[0]);
     EraseShadow(top, top + k - 1, shadowPen);
