@@ -143,11 +143,10 @@ void InstallHandlers() {
   act.sa_handler = OnEndingSignal;
   auto takeOver = [&act](int signo) {
     struct sigaction old;
-    if (sigaction(signo, nullptr, &old) != 0) return;
-    // A signal ignored from the start (nohup) stays ignored.
-    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+    if (sigaction(signo, &act, &old) != 0) return;
     g_previous[signo] = old;
-    sigaction(signo, &act, nullptr);
+    // A signal ignored from the start (nohup) stays ignored.
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) sigaction(signo, &old, nullptr);
   };
   for (int signo : kEndingSignals) takeOver(signo);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) takeOver(signo);
