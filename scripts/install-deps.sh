@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. As root it installs what is
-# missing; otherwise it prints the exact command to run and fails.
+# Installs the Debian packages the build and the tests need, or the packages named as
+# arguments. As root it installs what is missing; otherwise it prints the exact command to
+# run and fails.
 set -euo pipefail
+# With arguments, those packages instead (the benchmarks' own needs: bench/run).
 need=(cmake g++ clang make pkg-config libncurses-dev libgtest-dev libvterm-dev
       libbenchmark-dev libclang-rt-14-dev less)
+[ $# -gt 0 ] && need=("$@")
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
