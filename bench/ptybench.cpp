@@ -259,6 +259,9 @@ int main(int argc, char** argv) {
 
     figures["pss_kib"].push_back(s.PssKib());
     if (most) {
+      // most takes the first q to clear a message such as "End of buffer."
+      s.Send("q");
+      s.Settle();
       s.Send("q");
       figures["peak_rss_kib"].push_back(static_cast<double>(s.Finish()));
       continue;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/scripted/scripted_machine.h"
+#include "program/program.h"
 #include "startup/options.h"
-#include "startup/program.h"
 #include "startup/startup.h"
 
 namespace {

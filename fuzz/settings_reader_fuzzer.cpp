@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
 

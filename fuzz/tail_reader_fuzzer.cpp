@@ -1,6 +1,8 @@
 // Any file as the viewer's own executable: the logo block and the document block are read
-// from it, and when the document loads it is drawn and scrolled. A run-time failure or the
-// lineCount refusal is a normal end; a crash, a hang or a read out of bounds is not.
+// from it, and when the document loads it is drawn, scrolled, searched, marked, copied and
+// printed, so that every use of the line table meets the crafted entries. A run-time failure
+// or the lineCount refusal is a normal end; a crash, a hang, a read out of bounds or an
+// arithmetic overflow is not.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,8 +11,9 @@
 #include "document/attached_document.h"
 #include "document/logo.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/startup.h"
 #include "viewer/command_loop.h"
 #include "viewer/draw_screen.h"
@@ -68,6 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint8_t pick = size > k ? data[size - 1 - k] : static_cast<uint8_t>(k);
       sm.keyboard.Extended(kMoves[pick % sizeof kMoves]);
     }
+    // A search for a letter the input picks, again with F3; a marked range copied to a file,
+    // the whole document appended to it, and the screen printed.
+    uint8_t letter = size > 6 ? data[size - 7] : 0;
+    sm.keyboard.Key("/").Key(std::string(1, static_cast<char>('A' + letter % 26))).Key("\r");
+    sm.keyboard.Press(kKeyF3).Press(kKeyF3);
+    sm.keyboard.Press(kKeyAltM).Press(kKeyPgDn).Press(kKeyAltB);
+    sm.keyboard.Press(kKeyAltC).Key("m").Type("OUT.TXT\r");
+    sm.keyboard.Press(kKeyAltC).Key("f").Type("OUT.TXT\r").Key("a");
+    sm.keyboard.Press(kKeyAltP).Key("s");
     sm.keyboard.Key("\x1b");
     DrawScreen(p);
     CommandLoop(p);

@@ -1,13 +1,16 @@
 // Copy and print: CopyDialog asks on the status row what to write and where; CopyLines
 // copies whole lines, line feed of the last one included, from file 1 to the target.
-// The target is never the program's own executable and never a wildcard name.
+// The target is a file or a DOS device, never the program's own executable and never a
+// wildcard name; the file asked about is the file written.
 #include "commands/copy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
+#include "platform/key_codes.h"
 #include "text/extfspec.h"
 #include "text/input_field.h"
 #include "text/upper_case.h"
@@ -17,7 +20,6 @@ namespace kivo {
 namespace {
 
 constexpr int32_t kPieceBytes = 6000;
-constexpr char kEsc = 27;
 
 constexpr std::string_view kQuestionUnmarked = " <F>ile or <S>creen (F, S, or Esc)? ";
 constexpr std::string_view kQuestionMarked =
@@ -25,6 +27,11 @@ constexpr std::string_view kQuestionMarked =
 constexpr std::string_view kAskFileName = "Enter file name to write to? ";
 constexpr std::string_view kAskExisting = "File already exists (A=append, O=overwrite, Esc=stop)? ";
 constexpr std::string_view kInvalidName = "Invalid file name; try Alt-C again with new name";
+
+// 32-bit position arithmetic as the program defines it: the result wraps, it never overflows.
+int32_t Wrap32(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
 
 int16_t StatusRow(const Program& p) {
   return static_cast<int16_t>(p.view.pageLines + 5);
@@ -87,7 +94,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
   std::string accepted = "FS\x1b";
   if (marked) accepted += 'M';
   char choice = ReadChoice(p, accepted, true);
-  if (choice == kEsc) {
+  if (choice == kKeyEsc) {
     SetTextColors(p);
     return;
   }
@@ -102,27 +109,29 @@ void CopyDialog(Program& p, std::string_view modeWord) {
     name = EditField(m, p.view.mousePresent, 30, row, "", 40, p.colors.barColors.fg,
                      p.colors.barColors.bg);
 
+    // The name is completed first, so that the question below and the write both name the
+    // file that will be opened. The executable holds the document being read, so writing to
+    // it would destroy it; a directory completes to "*.*", no file to write; and only a file
+    // or a DOS device takes a copy.
+    int16_t status = 0;
+    EXTFSPEC(m.dos, name, "", name, status);
+    bool wildcard = name.find_first_of("*?") != std::string::npos;
+    if (status != 0 || wildcard || IsProgramFile(p, name) || !m.dos.IsCopyTarget(name)) {
+      RefuseName(p);
+      return;
+    }
+
     if (m.dos.FileExists(name)) {
       MoveCursor(m, row, 1);
       PrintText(m, std::string(80, ' '), false);
       MoveCursor(m, row, 1);
       PrintText(m, kAskExisting, false);
       char answer = ReadChoice(p, "AO\x1b", false);
-      if (answer == kEsc) {
+      if (answer == kKeyEsc) {
         SetTextColors(p);
         return;
       }
       openMode = answer == 'A' ? "A" : "O";
-    }
-
-    int16_t status = 0;
-    EXTFSPEC(m.dos, name, "", name, status);
-    // A directory completes to "*.*": no file to write. The executable holds the document
-    // being read, so writing to it would destroy it.
-    bool wildcard = name.find_first_of("*?") != std::string::npos;
-    if (status != 0 || wildcard || IsProgramFile(p, name)) {
-      RefuseName(p);
-      return;
     }
   } else {
     name = p.printer.port;
@@ -151,8 +160,8 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
 
   // From the first byte of line first through the line feed after the carriage return that
   // ends line lastLine, so that copies appended one after another keep their line ends.
-  const int32_t startPosition = p.lineTable(firstLine - 1) + 2;
-  const int32_t endPosition = p.lineTable(lastLine) + 1;
+  const int32_t startPosition = Wrap32(int64_t{p.lineTable(firstLine - 1)} + 2);
+  const int32_t endPosition = Wrap32(int64_t{p.lineTable(lastLine)} + 1);
 
   int file2 = 0;
   if (!target.empty() && target.back() == ':') {
@@ -163,10 +172,10 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
     file2 = dos.Open(target, FileMode::Append);
   }
 
-  int32_t count = std::max<int32_t>(endPosition - startPosition + 1, 0);
+  int32_t count = std::max<int32_t>(Wrap32(int64_t{endPosition} - startPosition + 1), 0);
   // A file shorter than its table says: copy the bytes that are there.
-  const int32_t available = dos.Length(p.documentFile) - startPosition + 1;
-  count = std::clamp<int32_t>(count, 0, std::max<int32_t>(available, 0));
+  const int64_t available = int64_t{dos.Length(p.documentFile)} - startPosition + 1;
+  count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0)));
 
   MoveCursor(m, StatusRow(p), 1);
   std::string message = "Copying " + std::to_string(count) + " bytes to " + std::string(target);
@@ -185,7 +194,7 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
     int32_t got = dos.ReadAt(p.documentFile, position, piece.data(), n);
     if (got <= 0) break;
     dos.Write(file2, std::string_view(piece.data(), static_cast<size_t>(got)));
-    position += got;
+    position = Wrap32(int64_t{position} + got);
     count -= got;
     if (got < n) break;
   }

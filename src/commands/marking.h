@@ -1,7 +1,7 @@
 // Marking a range of lines: Alt-M, Alt-B, Alt-U.
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

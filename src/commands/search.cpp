@@ -134,9 +134,11 @@ void FindText(Program& p, std::string_view searchText, int32_t start, std::strin
   v.foundPosition = foundPosition;
   v.foundLine = line;
   v.topLine = line;
-  // The low 16 bits of the column, as the found state keeps it.
-  v.foundColumn =
-      static_cast<int16_t>(static_cast<uint16_t>(foundPosition - p.lineTable(line - 1) - 1));
+  // The low 16 bits of the 32-bit difference, as the found state keeps it; the difference
+  // wraps as 32-bit arithmetic does, whatever a crafted line table holds.
+  const uint32_t column =
+      static_cast<uint32_t>(foundPosition) - static_cast<uint32_t>(p.lineTable(line - 1)) - 1u;
+  v.foundColumn = static_cast<int16_t>(static_cast<uint16_t>(column));
   int32_t left = static_cast<int32_t>(patternLength) + v.foundColumn - 80;
   v.leftColumn = static_cast<int16_t>(std::clamp<int32_t>(left, 1, INT16_MAX));
 }

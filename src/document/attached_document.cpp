@@ -8,8 +8,7 @@
 #include "document/tail.h"
 #include "document/tail_reader.h"
 #include "platform/console.h"
-#include "startup/slots.h"
-#include "viewer/view_document.h"
+#include "program/slot_fields.h"
 
 namespace kivo {
 
@@ -64,7 +63,6 @@ void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_vi
     p.machine.dos.CloseAll();
     p.machine.runtime.EndProgram();
   }
-  ViewDocument(p, p.view.startLine);
 }
 
 }  // namespace kivo

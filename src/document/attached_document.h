@@ -3,16 +3,17 @@
 
 #include <string_view>
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 
-// Takes title and date from their slots, opens the program's own executable as file 1,
-// loads the document block into the view state and LineTable, and runs the document view.
-// Steps before the view: slot values, file 1 open, header and LineTable loaded. False (with
-// the message printed and exit code 1 set) when the block's lineCount is outside 1 to 16000.
+// Takes title and date from their slots, opens the program's own executable as file 1 and
+// loads the document block into the view state and LineTable. False (with the message
+// printed and exit code 1 set) when the block's lineCount is outside 1 to 16000.
 bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view dateSlot);
 
+// LoadDocumentBlock, ending the program when the block is refused. The entry sequence then
+// hands the open document to the document view.
 void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_view dateSlot);
 
 }  // namespace kivo

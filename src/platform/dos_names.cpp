@@ -28,4 +28,34 @@ int DriveNumber(std::string_view drive) {
   return number >= 1 && number <= 26 ? number : -1;
 }
 
+std::string DeviceName(std::string_view name, std::string* directory) {
+  std::string n = UpperAscii(name);
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ":BIN") == 0) n.resize(n.size() - 3);
+  if (n.size() > 2 && n.back() == ':') n.pop_back();
+  // The device's name is the last level; what comes before it is the directory.
+  size_t start = n.find_last_of("\\/");
+  if (start != std::string::npos) {
+    ++start;
+  } else {
+    start = n.size() >= 2 && n[1] == ':' ? 2 : 0;
+  }
+  // DOS matches a device by the name before the extension.
+  std::string device = n.substr(start);
+  device = device.substr(0, device.find('.'));
+  if (device != "LPT1" && device != "LPT2" && device != "LPT3" && device != "LPT4" &&
+      device != "PRN" && device != "NUL")
+    return {};
+  if (directory) *directory = std::string(name.substr(0, start));
+  return device;
+}
+
+bool IsPrinterPortName(std::string_view port) {
+  std::string directory;
+  std::string device = DeviceName(port, &directory);
+  if (device.empty() || !directory.empty()) return false;
+  // Only the bare name and its ":" form: no extension, no raw suffix.
+  std::string upper = UpperAscii(port);
+  return upper == device || upper == device + ":";
+}
+
 }  // namespace kivo

@@ -1,5 +1,5 @@
 // DOS name rules shared by the host and the scripted DOS: capitals, wildcards, the characters
-// DOS refuses in a name, and drive numbers from drive letters.
+// DOS refuses in a name, drive numbers from drive letters, and device names.
 #pragma once
 
 #include <string>
@@ -16,5 +16,15 @@ bool RefusedNameCharacter(char c);
 // The drive a drive string names by the low five bits of its first character (A = 1): 0 for
 // the empty string (the current drive), -1 when that is no drive letter.
 int DriveNumber(std::string_view drive);
+
+// The DOS device a name stands for: "LPT1" to "LPT4", "PRN" or "NUL", "" for a file. As on DOS
+// the device is its name whatever the extension and the folder ("lpt1.txt", "LPT1.",
+// "C:\ANY\DIR\PRN", "NUL.DAT"); a trailing ":" or ":BIN" (raw output) may follow. directory
+// receives the part before the last level ("C:\ANY\DIR\", "" for none), which must be an
+// existing directory for the device to open.
+std::string DeviceName(std::string_view name, std::string* directory = nullptr);
+// A printer port that a document or a settings file may choose: a device name alone (LPT1 to
+// LPT4, PRN or NUL, with or without ":"), never a file or a folder.
+bool IsPrinterPortName(std::string_view port);
 
 }  // namespace kivo

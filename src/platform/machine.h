@@ -115,6 +115,15 @@ class Dos {
   virtual std::string GetProgramPath() = 0;
   // The command tail as DOS hands it over (on the host: the arguments joined by blanks).
   virtual std::string CommandTail() = 0;
+  // Whether a copy may write to a completed name: a DOS device in an existing directory, or a
+  // new or regular file that is not the running executable under any of its names. Decided
+  // from the name and the kind of file alone, without opening it, so it never blocks. Under
+  // DOS every name is a file or a device and a file has one name, so the caller's comparison
+  // with the program path is the whole test there and this answers true.
+  virtual bool IsCopyTarget(std::string_view name) {
+    (void)name;
+    return true;
+  }
 
   // Names may be devices: "LPT1:BIN" opens printer 1 raw, "NUL" discards.
   virtual int Open(std::string_view name, FileMode mode) = 0;

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/host/host_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/slots.h"
 #include "startup/startup.h"
 

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
+#include "program/slot_fields.h"
 #include "startup/settings.h"
 #include "startup/slots.h"
 
@@ -213,6 +214,11 @@ void LoadConfiguration(Program& p) {
   HandleLongOptions(p, defaults, tail);
 
   std::string tokens[kTokenSlots];
+  // The first tokens are the defaults slot's, which a document's maker wrote.
+  SplitTokens(defaults, " ", tokens, kTokenSlots);
+  int slotTokens = 0;
+  for (int i = 1; i < kTokenSlots; ++i)
+    if (!tokens[i].empty()) ++slotTokens;
   SplitTokens(defaults + " " + tail, " ", tokens, kTokenSlots);
   for (int i = 1; i < kTokenSlots; ++i) {
     std::string& token = tokens[i];
@@ -227,7 +233,9 @@ void LoadConfiguration(Program& p) {
     } else if (token == "/-MONO" || token == "/COLOR") {
       p.monoRequested = false;
     } else if (StartsWith(token, "/P")) {
-      p.printer.port = token.substr(2);
+      // A document may choose only a printer device; a file or folder there is ignored. The
+      // user's own command line may name a file.
+      if (i > slotTokens || IsPrinterPortName(token.substr(2))) p.printer.port = token.substr(2);
     } else if (token[0] == '/' && NumericValue(std::string_view(token).substr(1)) > 0) {
       p.view.startLine = RoundToInteger(NumericValue(std::string_view(token).substr(1)));
     } else if (token == ".") {

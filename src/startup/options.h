@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

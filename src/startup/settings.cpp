@@ -62,7 +62,8 @@ void ApplySettingsLine(Program& p, const std::string& raw) {
   if (line[0] == ':' || line[0] == ';' || line[0] == '\'') return;
   if (StartsWith(line, "/*")) return;
   std::string key = UpperAscii(line);
-  if (StartsWith(key, "PORT=")) {
+  if (StartsWith(key, "PORT=") && IsPrinterPortName(line.substr(5))) {
+    // Only a printer device: a file or a folder named here is an invalid record.
     p.printer.port = line.substr(5);
   } else if (StartsWith(key, "PTYPE=")) {
     // Accepted for older settings files; it has no effect.

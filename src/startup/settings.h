@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

@@ -5,8 +5,10 @@
 #include "document/attached_document.h"
 #include "document/logo.h"
 #include "platform/console.h"
+#include "program/slot_fields.h"
 #include "startup/options.h"
 #include "startup/slots.h"
+#include "viewer/view_document.h"
 
 namespace kivo {
 
@@ -56,6 +58,7 @@ int RunProgram(Program& p) {
   LoadConfiguration(p);
   LoadLogo(p, "VOVOVID.ADD", 1, p.logoString);
   OpenAttachedDocument(p, p.slots.title, p.slots.date);
+  ViewDocument(p, p.view.startLine);
 
   MoveCursor(m, p.view.pageLines + 5, 1);
   ClearToLineEnd(m);

@@ -1,7 +1,7 @@
 // The program's entry sequence and shut-down.
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

@@ -5,19 +5,12 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "text/strings.h"
 
 namespace kivo {
 
 namespace {
-
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEsc = 27;
-constexpr int16_t kBackspace = 8;
-constexpr int16_t kLeft = -75;
-constexpr int16_t kRight = -77;
-constexpr int16_t kIns = -82;
-constexpr int16_t kDel = -83;
 
 // The cell where the caret was last drawn and the colours it had before; empty when column 0.
 struct CaretMemory {
@@ -148,19 +141,19 @@ std::string EditField(Machine& m, int16_t mousePresent, int16_t fieldColumn, int
       }
       int16_t left = 0, right = 0;
       m.mouse.GetPresses(left, right);
-      if (left + right != 0) code = kEnter;
+      if (left + right != 0) code = kKeyEnter;
     }
 
     int16_t position = static_cast<int16_t>(f.caretColumn - fieldColumn + 1);
-    if (code == kEnter) {
+    if (code == kKeyEnter) {
       result = WithoutTrailingBlanks(f.text);
       break;
     }
-    if (code == kEsc) {
+    if (code == kKeyEsc) {
       result = std::string(initialText);
       break;
     }
-    if (code == kBackspace) {
+    if (code == kKeyBackspace) {
       if (position > 1) {
         DeleteCharAt(f.text, static_cast<int16_t>(position - 1));
         --f.caretColumn;
@@ -173,20 +166,20 @@ std::string EditField(Machine& m, int16_t mousePresent, int16_t fieldColumn, int
       Reprint(f);
       if (position < width) ++f.caretColumn;
       DrawCaret(f, f.caretColumn, f.caretRow);
-    } else if (code == kLeft) {
+    } else if (code == kKeyLeft) {
       if (position > 1) {
         --f.caretColumn;
         DrawCaret(f, f.caretColumn, f.caretRow);
       }
-    } else if (code == kRight) {
+    } else if (code == kKeyRight) {
       if (position < width) {
         ++f.caretColumn;
         DrawCaret(f, f.caretColumn, f.caretRow);
       }
-    } else if (code == kIns) {
+    } else if (code == kKeyIns) {
       // Once on, insert mode stays on for the rest of the call.
       if (f.insert > INT16_MIN) --f.insert;
-    } else if (code == kDel) {
+    } else if (code == kKeyDel) {
       DeleteCharAt(f.text, position);
       Reprint(f);
       DrawCaret(f, f.caretColumn, f.caretRow);

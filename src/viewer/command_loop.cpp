@@ -11,6 +11,7 @@
 #include "commands/marking.h"
 #include "commands/search.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "viewer/draw_screen.h"
 #include "viewer/help_screen.h"
 #include "viewer/screen_height.h"
@@ -20,8 +21,6 @@ namespace kivo {
 namespace {
 
 enum Redraw { kNone, kAlways, kWhenMoved };
-
-constexpr int16_t kEsc = 27;
 
 // The far-right left column, longestLine - 79, within the 16-bit range of leftColumn.
 int16_t FarRight(int32_t longestLine) {
@@ -34,7 +33,7 @@ int16_t MouseCommand(Program& p) {
   if (v.mousePresent == 0 || v.rulerOn == 1) return 0;
   int16_t left = 0, right = 0;
   p.machine.mouse.GetPresses(left, right);
-  if (right > 0) return kEsc;
+  if (right > 0) return kKeyEsc;
   if (left == 0) return 0;
   int16_t row = 0, column = 0;
   p.machine.mouse.GetPosition(row, column);
@@ -55,9 +54,10 @@ int16_t TopBarCommand(int column) {
     int16_t code;
   };
   static constexpr Button kButtons[] = {
-      {4, 12, -59},  {14, 18, 27},  {20, 26, -50}, {28, 34, -48}, {36, 42, -46},
-      {44, 49, -73}, {51, 56, -81}, {58, 63, 102}, {65, 69, -61}, {71, 71, -75},
-      {73, 73, -77}, {75, 75, -72}, {77, 77, -80},
+      {4, 12, kKeyF1},    {14, 18, kKeyEsc},  {20, 26, kKeyAltM},  {28, 34, kKeyAltB},
+      {36, 42, kKeyAltC}, {44, 49, kKeyPgUp}, {51, 56, kKeyPgDn},  {58, 63, 'f'},
+      {65, 69, kKeyF3},   {71, 71, kKeyLeft}, {73, 73, kKeyRight}, {75, 75, kKeyUp},
+      {77, 77, kKeyDown},
   };
   for (const Button& b : kButtons)
     if (column >= b.first && column <= b.last) return b.code;
@@ -86,110 +86,110 @@ int16_t CommandLoop(Program& p) {
     int16_t oldLeft = v.leftColumn;
     Redraw redraw = kAlways;
     switch (code) {
-      case -72:  // Up
+      case kKeyUp:
         if (v.topLine != 1) --v.topLine;
         redraw = kWhenMoved;
         break;
-      case -80:  // Down
+      case kKeyDown:
         if (v.topLine < v.lineCount) ++v.topLine;
         redraw = kWhenMoved;
         break;
-      case -73:  // PgUp
+      case kKeyPgUp:
         v.topLine = v.pageLines < v.topLine ? static_cast<int16_t>(v.topLine - v.pageLines) : 1;
         break;
-      case -81:  // PgDn
+      case kKeyPgDn:
         if (v.lineCount - v.pageLines >= v.topLine)
           v.topLine = static_cast<int16_t>(v.topLine + v.pageLines);
         redraw = kWhenMoved;
         break;
-      case -71:  // Home
+      case kKeyHome:
         v.topLine = 1;
         break;
-      case -79:  // End
+      case kKeyEnd:
         v.topLine = static_cast<int16_t>(std::max(v.lineCount - v.pageLines, 1));
         break;
-      case -75:  // Left
+      case kKeyLeft:
         if (v.leftColumn != 1) --v.leftColumn;
         redraw = kWhenMoved;
         break;
-      case -77:  // Right
+      case kKeyRight:
         if (static_cast<int64_t>(v.leftColumn) <= static_cast<int64_t>(v.longestLine) - 80 &&
             v.leftColumn < INT16_MAX)
           ++v.leftColumn;
         redraw = kWhenMoved;
         break;
-      case 9:  // Tab
+      case kKeyTab:
         if (static_cast<int64_t>(v.leftColumn) + 8 > static_cast<int64_t>(v.longestLine) - 79)
           v.leftColumn = FarRight(v.longestLine);
         else
           v.leftColumn = static_cast<int16_t>(std::min(v.leftColumn + 8, int{INT16_MAX}));
         break;
-      case -15:  // Shift-Tab
+      case kKeyShiftTab:
         v.leftColumn = v.leftColumn >= 9 ? static_cast<int16_t>(v.leftColumn - 8) : 1;
         break;
-      case -115:  // Ctrl-Left
+      case kKeyCtrlLeft:
         v.leftColumn = 1;
         break;
-      case -116:  // Ctrl-Right
+      case kKeyCtrlRight:
         v.leftColumn = FarRight(v.longestLine);
         break;
-      case -118:  // Ctrl-PgDn
+      case kKeyCtrlPgDn:
         if (v.documentIndex < v.documentCount) return 1;
         redraw = kNone;
         break;
-      case -132:  // Ctrl-PgUp
+      case kKeyCtrlPgUp:
         if (v.documentIndex > 1) return -1;
         redraw = kNone;
         break;
-      case kEsc:
+      case kKeyEsc:
         return 0;
-      case -59:  // F1
+      case kKeyF1:
         ShowHelp(p);
         break;
-      case -18:  // Alt-E
+      case kKeyAltE:
         SwitchScreenHeight(p);
         break;
-      case -19:  // Alt-R
+      case kKeyAltR:
         v.rulerOn = static_cast<int16_t>(1 - v.rulerOn);
         break;
-      case -50:  // Alt-M
+      case kKeyAltM:
         MarkTopLine(p);
         break;
-      case -48:  // Alt-B
+      case kKeyAltB:
         MarkBottomLine(p);
         break;
-      case -22:  // Alt-U
+      case kKeyAltU:
         UnmarkLines(p);
         break;
-      case -46:  // Alt-C
-      case -32:  // Alt-D
+      case kKeyAltC:
+      case kKeyAltD:
         CopyDialog(p, "COPY");
         break;
-      case -25:  // Alt-P
+      case kKeyAltP:
         CopyDialog(p, "PRINT");
         break;
-      case 47:   // /
-      case 92:   // backslash
-      case 70:   // F
-      case 102:  // f
+      case '/':
+      case '\\':
+      case 'F':
+      case 'f':
         SearchPrompt(p);
         break;
-      case -61:  // F3
+      case kKeyF3:
         SearchAgain(p);
         break;
-      case 71:   // G
-      case 103:  // g
-      case 35:   // #
-      case 43:   // +
-      case 45:   // -
+      case 'G':
+      case 'g':
+      case '#':
+      case '+':
+      case '-':
         GotoLine(p);
         break;
-      case -36:  // Alt-J
-      case -34:  // Alt-G
+      case kKeyAltJ:
+      case kKeyAltG:
         CommandShell(p);
         break;
-      case 6:   // Ctrl-F
-      case 16:  // Ctrl-P
+      case kKeyCtrlF:
+      case kKeyCtrlP:
         PageEject(p);
         redraw = kNone;
         break;

@@ -1,7 +1,7 @@
 // Screen composition: the whole viewer screen from the view state.
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

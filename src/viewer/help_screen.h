@@ -1,7 +1,7 @@
 // The help screen (F1).
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

@@ -1,7 +1,7 @@
 // The column ruler that replaces the top bar.
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

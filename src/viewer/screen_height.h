@@ -1,7 +1,7 @@
 // Alt-E: 25 rows or the tallest height the adapter offers.
 #pragma once
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

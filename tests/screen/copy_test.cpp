@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 
 namespace kivo {
 namespace {
 
-constexpr uint8_t kAltM = 50, kAltB = 48, kAltU = 22, kAltC = 46, kAltD = 32, kAltP = 25;
-constexpr uint8_t kUp = 72;
 const std::string kEsc = "\x1b";
 
 // Lines of distinct text and distinct lengths, so that a wrong line or a shifted range shows.
@@ -71,23 +70,23 @@ class CopyTest : public ViewerTest {
 TEST_F(CopyTest, MarkTopThenBottomThenTopBelowReversesTheRange) {
   LoadDocument(60);
   p.view.topLine = 10;
-  sm.keyboard.Extended(kAltM).Key(kEsc);
+  sm.keyboard.Press(kKeyAltM).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.markFirst, 10);
   EXPECT_EQ(p.view.markLast, 10);
 
-  sm.keyboard.Extended(kAltB).Key(kEsc);
+  sm.keyboard.Press(kKeyAltB).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.markFirst, 10);
   EXPECT_EQ(p.view.markLast, 32);
 
   p.view.topLine = 40;
-  sm.keyboard.Extended(kAltM).Key(kEsc);
+  sm.keyboard.Press(kKeyAltM).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.markFirst, 32);
   EXPECT_EQ(p.view.markLast, 40);
 
-  sm.keyboard.Extended(kAltU).Key(kEsc);
+  sm.keyboard.Press(kKeyAltU).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.markFirst, 0);
   EXPECT_EQ(p.view.markLast, 0);
@@ -96,7 +95,7 @@ TEST_F(CopyTest, MarkTopThenBottomThenTopBelowReversesTheRange) {
 TEST_F(CopyTest, MarkBottomStopsAtTheLastLine) {
   LoadDocument(25);
   p.view.topLine = 10;
-  sm.keyboard.Extended(kAltB).Key(kEsc);
+  sm.keyboard.Press(kKeyAltB).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.markFirst, 25);
   EXPECT_EQ(p.view.markLast, 25);
@@ -107,7 +106,7 @@ TEST_F(CopyTest, AfterUnmarkingTheQuestionRefusesM) {
   p.view.markFirst = 3;
   p.view.markLast = 7;
   size_t opens = Opens();
-  sm.keyboard.Extended(kAltU).Extended(kAltC).Type("m").Key(kEsc).Key(kEsc);
+  sm.keyboard.Press(kKeyAltU).Press(kKeyAltC).Type("m").Key(kEsc).Key(kEsc);
   RunLoop();
   EXPECT_EQ(sm.display.beeps, 1);
   EXPECT_EQ(Opens(), opens);
@@ -117,7 +116,7 @@ TEST_F(CopyTest, MarksSurviveACopy) {
   LoadDocument(30);
   p.view.markFirst = 3;
   p.view.markLast = 7;
-  sm.keyboard.Extended(kAltC).Type("m").Type("out.txt\r").Key(kEsc);
+  sm.keyboard.Press(kKeyAltC).Type("m").Type("out.txt\r").Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.markFirst, 3);
   EXPECT_EQ(p.view.markLast, 7);
@@ -168,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Questions, CopyQuestionTest, ::testing::ValuesIn(kQuest
 TEST_F(CopyTest, WrongKeysBeepAndMIsRefusedWhileNothingIsMarked) {
   LoadDocument(30);
   size_t opens = Opens();
-  sm.keyboard.Type("m").Extended(kUp).Type("x").Extended(33).Key(kEsc);
+  sm.keyboard.Type("m").Press(kKeyUp).Type("x").Press(kKeyAltF).Key(kEsc);
   Dialog("COPY");
   EXPECT_EQ(sm.display.beeps, 4);
   EXPECT_EQ(Opens(), opens);
@@ -210,7 +209,7 @@ TEST_F(CopyTest, EscAtTheExistingFileQuestionKeepsTheFile) {
   LoadDocument(30);
   sm.dos.AddFile("C:\\KEEP.TXT", "keep\r\n");
   size_t opens = Opens();
-  sm.keyboard.Type("f").Type("keep.txt\r").Type("x").Extended(kUp).Key(kEsc);
+  sm.keyboard.Type("f").Type("keep.txt\r").Type("x").Press(kKeyUp).Key(kEsc);
   Dialog("COPY");
   EXPECT_EQ(sm.dos.FileBytes("C:\\KEEP.TXT"), "keep\r\n");
   EXPECT_EQ(Opens(), opens);
@@ -265,7 +264,7 @@ TEST_P(CopyFileTest, WritesExactlyTheLinesChosen) {
   p.view.topLine = c.topLine;
   p.view.markFirst = c.markFirst;
   p.view.markLast = c.markLast;
-  sm.keyboard.Extended(kAltC).Key(std::string(1, c.choice)).Type("out.txt\r");
+  sm.keyboard.Press(kKeyAltC).Key(std::string(1, c.choice)).Type("out.txt\r");
   if (c.existing) sm.keyboard.Key(std::string(1, c.answer));
   sm.keyboard.Key(kEsc);
   std::string executable = Executable();
@@ -278,12 +277,28 @@ TEST_P(CopyFileTest, WritesExactlyTheLinesChosen) {
 INSTANTIATE_TEST_SUITE_P(Files, CopyFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A device is the device whatever its extension or folder: the copy prints, and no file of
+// the device's name appears. DOS finds the device, so the existing-file question comes first.
+TEST_F(CopyTest, ADeviceNameWithAnExtensionOrAFolderPrints) {
+  LoadDocument(5);
+  sm.dos.AddDirectory("C:\\ANY\\DIR");
+  for (const char* name : {"lpt1", "lpt1.txt", "LPT1.", "c:\\any\\dir\\prn", "nul.dat"}) {
+    sm.keyboard.Type("f").Type(name).Key("\r").Key("o");
+    Dialog("COPY");
+    EXPECT_TRUE(sm.keyboard.Empty()) << name;
+  }
+  EXPECT_EQ(sm.dos.PrinterBytes("LPT1"),
+            Bytes(lines, 1, 5) + Bytes(lines, 1, 5) + Bytes(lines, 1, 5) + Bytes(lines, 1, 5));
+  for (const char* file : {"C:\\LPT1", "C:\\LPT1.TXT", "C:\\ANY\\DIR\\PRN", "C:\\NUL.DAT"})
+    EXPECT_FALSE(sm.dos.HasFile(file)) << file;
+}
+
 TEST_F(CopyTest, TwoAppendedCopiesKeepTheirLinesApart) {
   LoadDocument(30);
   p.view.markFirst = 3;
   p.view.markLast = 4;
-  sm.keyboard.Extended(kAltC).Type("m").Type("out.txt\r");
-  sm.keyboard.Extended(kAltD).Type("m").Type("out.txt\r").Type("a");
+  sm.keyboard.Press(kKeyAltC).Type("m").Type("out.txt\r");
+  sm.keyboard.Press(kKeyAltD).Type("m").Type("out.txt\r").Type("a");
   sm.keyboard.Key(kEsc);
   RunLoop();
   EXPECT_EQ(sm.dos.FileBytes("C:\\OUT.TXT"), Bytes(lines, 3, 4) + Bytes(lines, 3, 4));
@@ -398,7 +413,7 @@ TEST_P(PrintTest, FramesTheLinesWithTheControlStrings) {
   p.view.topLine = c.topLine;
   p.view.markFirst = c.markFirst;
   p.view.markLast = c.markLast;
-  sm.keyboard.Extended(kAltP).Key(std::string(1, c.choice)).Key(kEsc);
+  sm.keyboard.Press(kKeyAltP).Key(std::string(1, c.choice)).Key(kEsc);
   RunLoop();
   EXPECT_EQ(sm.dos.PrinterBytes("LPT1"), c.init + Bytes(lines, c.first, c.last) + c.after);
   EXPECT_EQ(sm.dos.opened.back(), "LPT1:BIN");
@@ -508,6 +523,29 @@ TEST_F(CopyTest, APrinterThatIsNotReadyEndsTheRun) {
   sm.dos.FailWritesTo("LPT1", failure::kDeviceTimeout);
   sm.keyboard.Type("f");
   EXPECT_EQ(FailureOf([&] { Dialog("PRINT"); }), failure::kDeviceTimeout);
+}
+
+// A crafted line table with entries at the 32-bit ends: the positions and the count wrap as
+// 32-bit numbers do, so the copy writes nothing or ends with a run-time failure, never more.
+TEST_F(CopyTest, PositionsWrapOnATableAtThe32BitEnds) {
+  struct Case {
+    int32_t before, last;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MAX, ""},                           // the count wraps below 0
+      {INT32_MAX - 1, INT32_MAX, "Illegal function call"},  // the start wraps below 1
+      {INT32_MAX, INT32_MAX - 1, ""},                       // an end before the start
+      {-5, INT32_MAX, ""},                                  // a start before the file
+  };
+  for (const Case& c : cases) {
+    LoadDocument(3);
+    p.lineTable(0) = c.before;
+    p.lineTable(1) = c.last;
+    std::string failure = FailureOf([&] { CopyLines(p, 1, 1, "OUT.TXT", "O"); });
+    EXPECT_EQ(failure, c.failure) << c.before << " " << c.last;
+    EXPECT_LE(sm.dos.FileBytes("C:\\OUT.TXT").size(), Executable().size());
+  }
 }
 
 }  // namespace

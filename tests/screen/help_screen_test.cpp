@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 
 namespace kivo {
 namespace {
-
-constexpr uint8_t kF1 = 59;
 
 const std::vector<std::string> kKeyLines = {
     "Available keys:                           Alt-J or Alt-G jump to DOS",
@@ -137,7 +136,7 @@ class HelpTest : public ViewerTest {};
 
 TEST_F(HelpTest, SearchLineAfterRealSearchShowsCapitals) {
   Load(Document());
-  sm.keyboard.Key("/").Type("abc\r").Extended(kF1).Pause(0.5).Key("x").Key("\x1b");
+  sm.keyboard.Key("/").Type("abc\r").Press(kKeyF1).Pause(0.5).Key("x").Key("\x1b");
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_NE(sm.display.consoleOutput.find("Last search text was \"ABC\", found at line 12\n"),
             std::string::npos);
@@ -168,7 +167,7 @@ struct ClosingCase {
 const ClosingCase kClosingCases[] = {
     {"Esc", [](ScriptedKeyboard& k) { k.Key("\x1b"); }},
     {"G", [](ScriptedKeyboard& k) { k.Key("G"); }},
-    {"F1", [](ScriptedKeyboard& k) { k.Extended(kF1); }},
+    {"F1", [](ScriptedKeyboard& k) { k.Press(kKeyF1); }},
     {"LeftClick", [](ScriptedKeyboard& k) { k.MouseClick(0); }},
     {"RightClick", [](ScriptedKeyboard& k) { k.MouseClick(1); }},
 };
@@ -181,7 +180,7 @@ class HelpClosingTest : public ViewerTest, public ::testing::WithParamInterface<
 TEST_P(HelpClosingTest, ClosingKeyIsNotACommand) {
   Load(NumberedLines(60));
   p.view.topLine = 9;
-  sm.keyboard.Extended(kF1).Pause(0.5);
+  sm.keyboard.Press(kKeyF1).Pause(0.5);
   GetParam().closeWith(sm.keyboard);
   sm.keyboard.Pause(0.5).Key("\x1b");
   EXPECT_EQ(RunLoop(), 0);

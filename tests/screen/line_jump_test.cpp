@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 
 namespace kivo {
 namespace {
 
-constexpr uint8_t kAltJ = 36, kAltG = 34;
 constexpr uint8_t kBarAttr = 0x1F;
 constexpr uint8_t kCaretAttr = 0x71;
 
@@ -122,12 +122,12 @@ TEST(LineJumpField, TakesAtMostFiveCharacters) {
   EXPECT_EQ(sm.machine.video.bg, p.colors.textColors.bg);
 }
 
-class CommandShellTest : public ViewerTest, public ::testing::WithParamInterface<uint8_t> {};
+class CommandShellTest : public ViewerTest, public ::testing::WithParamInterface<int16_t> {};
 
 TEST_P(CommandShellTest, RunsShellAndRedraws) {
   Load(NumberedLines(38));
   p.view.topLine = 7;
-  sm.keyboard.Extended(GetParam()).Key("\x1b");
+  sm.keyboard.Press(GetParam()).Key("\x1b");
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(sm.shell.runs, 1);
   EXPECT_NE(sm.display.consoleOutput.find("Type EXIT to return to KIVO\n"), std::string::npos);
@@ -135,7 +135,7 @@ TEST_P(CommandShellTest, RunsShellAndRedraws) {
   EXPECT_EQ(Row(2).substr(0, 7), "line 7 ");  // redrawn from the view
 }
 
-INSTANTIATE_TEST_SUITE_P(AltJAndAltG, CommandShellTest, ::testing::Values(kAltJ, kAltG));
+INSTANTIATE_TEST_SUITE_P(AltJAndAltG, CommandShellTest, ::testing::Values(kKeyAltJ, kKeyAltG));
 
 class CommandShellScreenTest : public ViewerTest {};
 

@@ -2,6 +2,7 @@
 // the mouse off, keys before counted presses, and the pointer redrawn after each drawing.
 #include <gtest/gtest.h>
 
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
@@ -18,12 +19,13 @@ TEST(TopBarCommandTest, ColumnTable) {
     int first, last;
     int16_t code;
   };
-  const Case cases[] = {{1, 3, 0},     {4, 12, -59},  {13, 13, 0},   {14, 18, 27},  {19, 19, 0},
-                        {20, 26, -50}, {27, 27, 0},   {28, 34, -48}, {35, 35, 0},   {36, 42, -46},
-                        {43, 43, 0},   {44, 49, -73}, {50, 50, 0},   {51, 56, -81}, {57, 57, 0},
-                        {58, 63, 102}, {64, 64, 0},   {65, 69, -61}, {70, 70, 0},   {71, 71, -75},
-                        {72, 72, 0},   {73, 73, -77}, {74, 74, 0},   {75, 75, -72}, {76, 76, 0},
-                        {77, 77, -80}, {78, 81, 0}};
+  const Case cases[] = {{1, 3, 0},   {4, 12, kKeyF1},     {13, 13, 0}, {14, 18, kKeyEsc},
+                        {19, 19, 0}, {20, 26, kKeyAltM},  {27, 27, 0}, {28, 34, kKeyAltB},
+                        {35, 35, 0}, {36, 42, kKeyAltC},  {43, 43, 0}, {44, 49, kKeyPgUp},
+                        {50, 50, 0}, {51, 56, kKeyPgDn},  {57, 57, 0}, {58, 63, 'f'},
+                        {64, 64, 0}, {65, 69, kKeyF3},    {70, 70, 0}, {71, 71, kKeyLeft},
+                        {72, 72, 0}, {73, 73, kKeyRight}, {74, 74, 0}, {75, 75, kKeyUp},
+                        {76, 76, 0}, {77, 77, kKeyDown},  {78, 81, 0}};
   for (const Case& c : cases)
     for (int column = c.first; column <= c.last; ++column)
       EXPECT_EQ(TopBarCommand(column), c.code) << "column " << column;
@@ -72,7 +74,7 @@ TEST_F(MouseViewerTest, RightButtonLeavesFromAnywhere) {
 
 TEST_F(MouseViewerTest, RulerSwitchesTheMouseOffEntirely) {
   Load(NumberedLines(100));
-  sm.keyboard.Extended(19).MouseMove(1, 52).MouseClick(0).MouseClick(1).Pause(0.2);
+  sm.keyboard.Press(kKeyAltR).MouseMove(1, 52).MouseClick(0).MouseClick(1).Pause(0.2);
   sm.keyboard.Key("\x1b");
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.topLine, 1);
@@ -84,14 +86,14 @@ TEST_F(MouseViewerTest, RulerSwitchesTheMouseOffEntirely) {
 TEST_F(MouseViewerTest, WaitingKeyIsTakenBeforeCountedPresses) {
   Load(NumberedLines(100));
   // The press on [PgDn] is counted before the Down key is read; Down runs first, then PgDn.
-  sm.keyboard.MouseMove(1, 52).MouseClick(0).Extended(80).Pause(0.1).Key("\x1b");
+  sm.keyboard.MouseMove(1, 52).MouseClick(0).Press(kKeyDown).Pause(0.1).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.topLine, 22);
 }
 
 TEST_F(MouseViewerTest, RightButtonOnTheHelpScreenOnlyClosesIt) {
   Load(NumberedLines(100));
-  sm.keyboard.Extended(59).Pause(0.1).MouseClick(1).Pause(0.1).Extended(80).Key("\x1b");
+  sm.keyboard.Press(kKeyF1).Pause(0.1).MouseClick(1).Pause(0.1).Press(kKeyDown).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.topLine, 2);  // the viewer went on after the help screen
 }

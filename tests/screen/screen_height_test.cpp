@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
 namespace kivo {
 namespace {
 
-constexpr uint8_t kAltE = 18, kPgDn = 81, kEnd = 79;
 const std::string kEsc = "\x1b";
 
 struct AdapterCase {
@@ -43,7 +43,7 @@ class ScreenHeightTest : public ViewerTest, public ::testing::WithParamInterface
 TEST_P(ScreenHeightTest, SwitchesToTheTallestHeightAndBack) {
   const AdapterCase& c = GetParam();
   const int tallRows = c.tallPageLines + 5;
-  sm.keyboard.Extended(kAltE).Key(kEsc);
+  sm.keyboard.Press(kKeyAltE).Key(kEsc);
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.pageLines, c.tallPageLines);
   EXPECT_EQ(sm.machine.video.rows, tallRows);
@@ -55,7 +55,7 @@ TEST_P(ScreenHeightTest, SwitchesToTheTallestHeightAndBack) {
   EXPECT_EQ(Attr(tallRows, 1), p.colors.barAttr);
   EXPECT_EQ(Attr(tallRows, 80), p.colors.barAttr);
 
-  sm.keyboard.Extended(kAltE).Key(kEsc);
+  sm.keyboard.Press(kKeyAltE).Key(kEsc);
   EXPECT_EQ(CommandLoop(p), 0);
   EXPECT_EQ(p.view.pageLines, 20);
   EXPECT_EQ(sm.machine.video.rows, 25);
@@ -66,7 +66,7 @@ TEST_P(ScreenHeightTest, SwitchesToTheTallestHeightAndBack) {
 
 TEST_P(ScreenHeightTest, PageDownMovesByTheNewPage) {
   const AdapterCase& c = GetParam();
-  sm.keyboard.Extended(kAltE).Extended(kPgDn).Key(kEsc);
+  sm.keyboard.Press(kKeyAltE).Press(kKeyPgDn).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.topLine, 1 + c.tallPageLines);
   EXPECT_TRUE(ShowsLine(2, 1 + c.tallPageLines));
@@ -75,7 +75,7 @@ TEST_P(ScreenHeightTest, PageDownMovesByTheNewPage) {
 
 TEST_P(ScreenHeightTest, TopLineIsNotClamped) {
   const AdapterCase& c = GetParam();
-  sm.keyboard.Extended(kEnd).Extended(kAltE).Key(kEsc);
+  sm.keyboard.Press(kKeyEnd).Press(kKeyAltE).Key(kEsc);
   RunLoop();
   EXPECT_EQ(p.view.topLine, 180);  // End at 25 rows: lineCount - 20
   EXPECT_TRUE(ShowsLine(2, 180));

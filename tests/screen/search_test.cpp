@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 
 namespace kivo {
 namespace {
 
-constexpr uint8_t kF3 = 61;
 constexpr uint8_t kBarAttr = 0x1F;
 constexpr uint8_t kCaretAttr = 0x71;
 const std::string kEnter = "\r";
@@ -202,7 +202,7 @@ TEST_F(SearchTest, SearchAgainWithoutSearchTextDoesNothing) {
 
 TEST_F(SearchTest, CommandLoopRunsPromptAndSearchAgain) {
   Load({"a", "b needle", "c", "needle d"});
-  sm.keyboard.Key("/").Type("needle").Key(kEnter).Extended(kF3).Key(kEsc);
+  sm.keyboard.Key("/").Type("needle").Key(kEnter).Press(kKeyF3).Key(kEsc);
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.foundLine, 4);
   EXPECT_EQ(p.view.topLine, 4);
@@ -259,6 +259,25 @@ TEST_F(SearchTest, LongLineWithoutMatchEndsWithMessage) {
   EXPECT_LT(sm.dos.bytesRead - before, 33100 + 6000);
   Search("end");
   EXPECT_EQ(p.view.foundLine, 3);
+}
+
+// A crafted line table with entries at the 32-bit ends: the column is the low 16 bits of the
+// wrapped 32-bit difference, with no overflow along the way.
+TEST_F(SearchTest, ColumnArithmeticWrapsOnATableAtThe32BitEnds) {
+  Load({"abc FIND here"});
+  p.lineTable(0) = INT32_MIN;
+  p.lineTable(1) = INT32_MAX;
+  Search("find");
+  const int32_t position = p.view.documentBase + 5;
+  EXPECT_EQ(p.view.foundPosition, position);
+  EXPECT_EQ(p.view.foundLine, 1);
+  // position - INT32_MIN - 1 in 32 bits; INT32_MIN has no low 16 bits.
+  EXPECT_EQ(p.view.foundColumn, static_cast<int16_t>(static_cast<uint16_t>(position - 1)));
+  p.lineTable(0) = INT32_MAX;
+  Search("find");
+  EXPECT_EQ(p.view.foundColumn,
+            static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(position) -
+                                                       static_cast<uint32_t>(INT32_MAX) - 1u)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "document/attached_document.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "startup/slots.h"
 #include "startup/startup.h"
 #include "support/viewer_fixture.h"
@@ -31,7 +32,7 @@ struct MoveCase {
   int lineCount;
   int longestLine;
   int16_t topLine, leftColumn;  // start
-  std::vector<uint8_t> scans;   // extended keys (0 = the Tab key)
+  std::vector<int16_t> keys;
   int16_t wantTop, wantLeft;
 };
 
@@ -42,12 +43,7 @@ TEST_P(MovementTest, MovesAndClampsAsTheCommandTableSays) {
   Load(WideDocument(c.lineCount, c.longestLine));
   p.view.topLine = c.topLine;
   p.view.leftColumn = c.leftColumn;
-  for (uint8_t scan : c.scans) {
-    if (scan == 0)
-      sm.keyboard.Key("\t");
-    else
-      sm.keyboard.Extended(scan);
-  }
+  for (int16_t key : c.keys) sm.keyboard.Press(key);
   sm.keyboard.Key("\x1b");
   EXPECT_EQ(RunLoop(), 0);
   EXPECT_EQ(p.view.topLine, c.wantTop) << c.name;
@@ -55,41 +51,40 @@ TEST_P(MovementTest, MovesAndClampsAsTheCommandTableSays) {
   EXPECT_EQ(sm.display.beeps, 0) << c.name;
 }
 
-constexpr uint8_t kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81, kHome = 71, kEnd = 79, kLeft = 75,
-                  kRight = 77, kShiftTab = 15, kCtrlLeft = 115, kCtrlRight = 116, kCtrlPgDn = 118,
-                  kCtrlPgUp = 132;
-
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, MovementTest,
     ::testing::Values(
-        MoveCase{"UpOnLineOne", 100, 60, 1, 1, {kUp}, 1, 1},
-        MoveCase{"Up", 100, 60, 5, 1, {kUp, kUp}, 3, 1},
-        MoveCase{"DownStopsAtLastLine", 5, 60, 3, 1, {kDown, kDown, kDown, kDown}, 5, 1},
-        MoveCase{"PgDn", 100, 60, 1, 1, {kPgDn}, 21, 1},
-        MoveCase{"PgDnWithinAPageOfTheEnd", 100, 60, 81, 1, {kPgDn}, 81, 1},
-        MoveCase{"PgDnAtTheLimit", 100, 60, 80, 1, {kPgDn}, 100, 1},
-        MoveCase{"PgUpFromPageLinesPlusOne", 100, 60, 21, 1, {kPgUp}, 1, 1},
-        MoveCase{"PgUpFromPageLines", 100, 60, 20, 1, {kPgUp}, 1, 1},
-        MoveCase{"PgUp", 100, 60, 50, 1, {kPgUp}, 30, 1},
-        MoveCase{"End", 100, 60, 1, 1, {kEnd}, 80, 1},
-        MoveCase{"EndOfShortDocument", 10, 60, 1, 1, {kEnd}, 1, 1},
-        MoveCase{"Home", 100, 60, 50, 1, {kHome}, 1, 1},
-        MoveCase{"RightWithNarrowLines", 10, 80, 1, 1, {kRight, 0, kCtrlRight}, 1, 1},
-        MoveCase{"RightStopsAt21", 10, 100, 1, 19, {kRight, kRight, kRight, kRight}, 1, 21},
-        MoveCase{"TabFrom17", 10, 100, 1, 17, {0}, 1, 21},
-        MoveCase{"TabFromOne", 10, 100, 1, 1, {0}, 1, 9},
-        MoveCase{"CtrlRight", 10, 100, 1, 1, {kCtrlRight}, 1, 21},
-        MoveCase{"ShiftTabFrom21", 10, 100, 1, 21, {kShiftTab}, 1, 13},
-        MoveCase{"ShiftTabFrom8", 10, 100, 1, 8, {kShiftTab}, 1, 1},
-        MoveCase{"LeftAtColumnOne", 10, 100, 1, 1, {kLeft}, 1, 1},
-        MoveCase{"CtrlLeft", 10, 100, 1, 17, {kCtrlLeft}, 1, 1},
-        MoveCase{"DocumentListKeysWithOneDocument", 10, 100, 4, 5, {kCtrlPgDn, kCtrlPgUp}, 4, 5}),
+        MoveCase{"UpOnLineOne", 100, 60, 1, 1, {kKeyUp}, 1, 1},
+        MoveCase{"Up", 100, 60, 5, 1, {kKeyUp, kKeyUp}, 3, 1},
+        MoveCase{
+            "DownStopsAtLastLine", 5, 60, 3, 1, {kKeyDown, kKeyDown, kKeyDown, kKeyDown}, 5, 1},
+        MoveCase{"PgDn", 100, 60, 1, 1, {kKeyPgDn}, 21, 1},
+        MoveCase{"PgDnWithinAPageOfTheEnd", 100, 60, 81, 1, {kKeyPgDn}, 81, 1},
+        MoveCase{"PgDnAtTheLimit", 100, 60, 80, 1, {kKeyPgDn}, 100, 1},
+        MoveCase{"PgUpFromPageLinesPlusOne", 100, 60, 21, 1, {kKeyPgUp}, 1, 1},
+        MoveCase{"PgUpFromPageLines", 100, 60, 20, 1, {kKeyPgUp}, 1, 1},
+        MoveCase{"PgUp", 100, 60, 50, 1, {kKeyPgUp}, 30, 1},
+        MoveCase{"End", 100, 60, 1, 1, {kKeyEnd}, 80, 1},
+        MoveCase{"EndOfShortDocument", 10, 60, 1, 1, {kKeyEnd}, 1, 1},
+        MoveCase{"Home", 100, 60, 50, 1, {kKeyHome}, 1, 1},
+        MoveCase{"RightWithNarrowLines", 10, 80, 1, 1, {kKeyRight, kKeyTab, kKeyCtrlRight}, 1, 1},
+        MoveCase{
+            "RightStopsAt21", 10, 100, 1, 19, {kKeyRight, kKeyRight, kKeyRight, kKeyRight}, 1, 21},
+        MoveCase{"TabFrom17", 10, 100, 1, 17, {kKeyTab}, 1, 21},
+        MoveCase{"TabFromOne", 10, 100, 1, 1, {kKeyTab}, 1, 9},
+        MoveCase{"CtrlRight", 10, 100, 1, 1, {kKeyCtrlRight}, 1, 21},
+        MoveCase{"ShiftTabFrom21", 10, 100, 1, 21, {kKeyShiftTab}, 1, 13},
+        MoveCase{"ShiftTabFrom8", 10, 100, 1, 8, {kKeyShiftTab}, 1, 1},
+        MoveCase{"LeftAtColumnOne", 10, 100, 1, 1, {kKeyLeft}, 1, 1},
+        MoveCase{"CtrlLeft", 10, 100, 1, 17, {kKeyCtrlLeft}, 1, 1},
+        MoveCase{
+            "DocumentListKeysWithOneDocument", 10, 100, 4, 5, {kKeyCtrlPgDn, kKeyCtrlPgUp}, 4, 5}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
 TEST_F(ViewerTest, LeftColumnNeverOverflowsWithAHugeLongestLine) {
   Load(NumberedLines(3));
   p.view.longestLine = 2000000;
-  sm.keyboard.Extended(kCtrlRight).Extended(kRight).Key("\t").Key("\x1b");
+  sm.keyboard.Press(kKeyCtrlRight).Press(kKeyRight).Key("\t").Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.leftColumn, INT16_MAX);
 }
@@ -98,7 +93,7 @@ TEST_F(ViewerTest, KeyWithoutCommandBeepsAndDoesNotRedraw) {
   Load(NumberedLines(30));
   Draw();
   uint32_t writes = sm.machine.video.writes;
-  sm.keyboard.Key("z").Extended(kUp).Key("\x1b");
+  sm.keyboard.Key("z").Press(kKeyUp).Key("\x1b");
   CommandLoop(p);
   EXPECT_EQ(sm.display.beeps, 1);
   EXPECT_EQ(sm.machine.video.writes, writes);  // Up on line 1 does not redraw either
@@ -109,7 +104,7 @@ TEST_F(ViewerTest, HeldDownOnTheLastLineDoesNotRedraw) {
   p.view.topLine = 5;
   Draw();
   uint32_t writes = sm.machine.video.writes;
-  for (int i = 0; i < 50; ++i) sm.keyboard.Extended(kDown);
+  for (int i = 0; i < 50; ++i) sm.keyboard.Press(kKeyDown);
   sm.keyboard.Key("\x1b");
   CommandLoop(p);
   EXPECT_EQ(sm.machine.video.writes, writes);
@@ -256,7 +251,7 @@ TEST_F(ViewerTest, TopLineAtPosition600ReloadsFromPositionOne) {
 
 TEST_F(ViewerTest, LastScreenComesFromAWindowEndingWithTheFile) {
   Load(NumberedLines(200));
-  sm.keyboard.Extended(kEnd).Key("\x1b");
+  sm.keyboard.Press(kKeyEnd).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.topLine, 180);
   EXPECT_EQ(Row(22), Pad("line 200"));
@@ -276,7 +271,7 @@ TEST_F(ViewerTest, EscEndsTheLoopWithoutRedrawing) {
 
 TEST_F(ViewerTest, RulerReplacesTheTopBarAndFollowsTheLeftColumn) {
   Load(WideDocument(5, 200));
-  sm.keyboard.Extended(19).Extended(kRight).Key("\x1b");  // Alt-R, Right
+  sm.keyboard.Press(kKeyAltR).Press(kKeyRight).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.rulerOn, 1);
   EXPECT_EQ(p.view.rulerColumn, 2);
@@ -305,7 +300,7 @@ TEST_F(ViewerTest, PageEjectToAFilePortAppends) {
 
 struct MarkCase {
   const char* name;
-  std::vector<std::pair<int16_t, uint8_t>> steps;  // topLine, then Alt key scan code
+  std::vector<std::pair<int16_t, int16_t>> steps;  // topLine, then the Alt key
   int16_t wantFirst, wantLast;
 };
 
@@ -313,26 +308,24 @@ class MarkingTest : public ViewerTest, public ::testing::WithParamInterface<Mark
 
 TEST_P(MarkingTest, MarksTheRange) {
   Load(NumberedLines(60));
-  for (auto [top, scan] : GetParam().steps) {
+  for (auto [top, key] : GetParam().steps) {
     p.view.topLine = top;
-    sm.keyboard.Extended(scan).Key("\x1b");
+    sm.keyboard.Press(key).Key("\x1b");
     CommandLoop(p);
   }
   EXPECT_EQ(p.view.markFirst, GetParam().wantFirst);
   EXPECT_EQ(p.view.markLast, GetParam().wantLast);
 }
 
-constexpr uint8_t kAltM = 50, kAltB = 48, kAltU = 22;
-
 INSTANTIATE_TEST_SUITE_P(
     AltKeys, MarkingTest,
-    ::testing::Values(MarkCase{"TopAlone", {{10, kAltM}}, 10, 10},
-                      MarkCase{"ThenBottom", {{10, kAltM}, {10, kAltB}}, 10, 32},
-                      MarkCase{
-                          "ThenTopBelowTheRange", {{10, kAltM}, {10, kAltB}, {40, kAltM}}, 32, 40},
-                      MarkCase{"BottomClampedToLineCount", {{50, kAltB}}, 60, 60},
-                      MarkCase{"BottomAboveTheRangeSwaps", {{50, kAltM}, {5, kAltB}}, 27, 50},
-                      MarkCase{"Unmark", {{10, kAltM}, {12, kAltU}}, 0, 0}),
+    ::testing::Values(
+        MarkCase{"TopAlone", {{10, kKeyAltM}}, 10, 10},
+        MarkCase{"ThenBottom", {{10, kKeyAltM}, {10, kKeyAltB}}, 10, 32},
+        MarkCase{"ThenTopBelowTheRange", {{10, kKeyAltM}, {10, kKeyAltB}, {40, kKeyAltM}}, 32, 40},
+        MarkCase{"BottomClampedToLineCount", {{50, kKeyAltB}}, 60, 60},
+        MarkCase{"BottomAboveTheRangeSwaps", {{50, kKeyAltM}, {5, kKeyAltB}}, 27, 50},
+        MarkCase{"Unmark", {{10, kKeyAltM}, {12, kKeyAltU}}, 0, 0}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
 
 // The whole program on the scripted machine, from the slots to the shut-down.
@@ -362,7 +355,7 @@ TEST_F(ProgramTest, ShutDownClearsTheStatusRowAndLeavesTheCursorAbove) {
 
 TEST_F(ProgramTest, ShutDownAfterFiftyRowsUsesTheTallScreen) {
   Install(NumberedLines(100));
-  sm.keyboard.Extended(18).Key("\x1b");  // Alt-E
+  sm.keyboard.Press(kKeyAltE).Key("\x1b");
   RunProgram(p);
   EXPECT_EQ(sm.machine.video.rows, 50);
   EXPECT_EQ(Row(50), std::string(80, ' '));

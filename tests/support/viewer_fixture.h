@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 

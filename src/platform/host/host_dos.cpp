@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
@@ -52,6 +53,7 @@ std::string_view OpenFailure(int error) {
       return failure::kDiskFull;
     case ENAMETOOLONG:
     case EILSEQ:
+    case ENXIO:  // a FIFO without a reader, a socket
       return failure::kBadFileName;
     case ELOOP:
       return failure::kPathNotFound;
@@ -84,6 +86,7 @@ struct HostDos::State {
     FileMode mode = FileMode::Binary;
     int fd = -1;
     PrinterJob job;
+    PrinterTarget target;     // where the printer's job goes, for the failure note
     bool jobStarted = false;  // a printer's job starts at the first write
     std::string device;       // a printer's name, "LPT1" .. "PRN"
     std::string pending;      // bytes read ahead for ReadLine
@@ -94,8 +97,12 @@ struct HostDos::State {
   std::string knownCwd;        // the working directory the drive map last followed
   std::string programDosPath;
   std::string programHostPath;
+  bool programKnown = false;  // programDevice and programInode identify the executable
+  dev_t programDevice = 0;
+  ino_t programInode = 0;
   std::map<int, File> files;
   int nextHandle = 1;
+  int printerTimeoutMilliseconds = kPrinterTimeoutMilliseconds;
 };
 
 HostDos::HostDos(Runtime& runtime, int argc, char** argv)
@@ -124,6 +131,13 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   } else if (argc > 0 && argv[0]) {
     char resolved[PATH_MAX];
     if (realpath(argv[0], resolved)) state_->programHostPath = resolved;
+  }
+  struct stat self;
+  if (stat("/proc/self/exe", &self) == 0 ||
+      (!state_->programHostPath.empty() && stat(state_->programHostPath.c_str(), &self) == 0)) {
+    state_->programKnown = true;
+    state_->programDevice = self.st_dev;
+    state_->programInode = self.st_ino;
   }
   if (!state_->programHostPath.empty()) {
     state_->programDosPath = DosPathOf(state_->drives, state_->programHostPath);
@@ -171,13 +185,32 @@ bool HostDos::FileExists(std::string_view name) {
     return LocateDirectory(state_->drives, directory) == PathStatus::kFound;
   HostLocation location = LocateHostPath(state_->drives, cut);
   if (location.status != PathStatus::kFound || !location.exists) return false;
+  // Only a regular file is a file: a FIFO, a terminal or /dev/zero is never read as one.
   struct stat st;
-  if (stat(location.hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  // Opened for reading and closed at once; a FIFO must not block the test.
+  if (stat(location.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Opened for reading and closed at once, without waiting for anything.
   int fd = open(location.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   close(fd);
   return true;
+}
+
+bool HostDos::IsCopyTarget(std::string_view name) {
+  std::string_view cut = GuardedName(name);
+  if (cut.empty() || HasWildcard(cut)) return false;
+  FollowWorkingDirectory();
+  std::string directory;
+  if (!DeviceName(cut, &directory).empty())
+    return LocateDirectory(state_->drives, directory) == PathStatus::kFound;
+  HostLocation location = LocateHostPath(state_->drives, cut);
+  if (location.status != PathStatus::kFound) return false;
+  if (!location.exists) return true;  // a new file in an existing directory
+  // stat follows links, so a symbolic link, a hard link, a linked folder or another drive
+  // letter all reach the same file; a link that leads nowhere is no target.
+  struct stat st;
+  if (stat(location.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return !(state_->programKnown && st.st_dev == state_->programDevice &&
+           st.st_ino == state_->programInode);
 }
 
 std::string HostDos::GetCurrentDrive() {
@@ -283,7 +316,9 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     struct stat st;
     if (stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       runtime_.Fail(failure::kPermissionDenied, kMainModule, kPlaceOpen);
-    int flags = O_CLOEXEC | O_NOCTTY;
+    // Opened without waiting (a FIFO, a terminal line) and then taken only when it is a
+    // regular file: nothing but a file is read or written through a DOS file name.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
       case FileMode::Binary:
       case FileMode::Input:
@@ -298,8 +333,13 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     }
     int fd = open(hostPath.c_str(), flags, 0666);
     if (fd < 0 && mode == FileMode::Append && errno == EACCES)
-      fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+      fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) runtime_.Fail(OpenFailure(errno), kMainModule, kPlaceOpen);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.fd = fd;
     if (mode == FileMode::Append) {
       // Writing starts at the first Ctrl-Z among the last 128 bytes; the padding after it goes
@@ -423,12 +463,15 @@ void HostDos::Write(int handle, std::string_view bytes) {
     case State::Kind::kPrinter:
       if (!file.jobStarted) {
         file.jobStarted = true;
-        if (!StartPrinterJob(PrinterTargetFor(file.device, state_->startDirectory), file.job))
-          runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
+        file.target = PrinterTargetFor(file.device, state_->startDirectory);
+        if (!StartPrinterJob(file.target, file.job, state_->printerTimeoutMilliseconds))
+          FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceWrite);
       }
       if (!WritePrinterJob(file.job, bytes)) {
+        std::string problem = file.job.problem;
         FinishPrinterJob(file.job);
-        runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceWrite);
+        file.job.problem = problem;
+        FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceWrite);
       }
       return;
     case State::Kind::kFile:
@@ -454,18 +497,28 @@ void HostDos::Close(int handle) {
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode != FileMode::Input &&
       file.mode != FileMode::Binary)
     runtime_.Fail(failure::kDiskFull, kMainModule, kPlaceClose);
-  if (!ok) runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceClose);
+  if (!ok) FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceClose);
 }
 
 void HostDos::CloseAll() {
   // Everything is closed before a printer's failure is reported.
-  bool printerFailed = false;
+  std::optional<std::string> failed;
   for (auto& [handle, file] : state_->files) {
-    if (file.kind == State::Kind::kPrinter && !FinishPrinterJob(file.job)) printerFailed = true;
+    if (file.kind == State::Kind::kPrinter && !FinishPrinterJob(file.job) && !failed)
+      failed = PrinterFailureNote(file.device, file.target, file.job.problem);
     if (file.fd >= 0) close(file.fd);
   }
   state_->files.clear();
-  if (printerFailed) runtime_.Fail(failure::kDeviceTimeout, kMainModule, kPlaceClose);
+  if (failed) FailPrinter(*failed, kPlaceClose);
+}
+
+void HostDos::SetPrinterTimeout(int milliseconds) {
+  state_->printerTimeoutMilliseconds = milliseconds;
+}
+
+void HostDos::FailPrinter(std::string note, uint16_t place) {
+  failureNote_ = std::move(note);
+  runtime_.Fail(failure::kDeviceTimeout, kMainModule, place);
 }
 
 }  // namespace kivo

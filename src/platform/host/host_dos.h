@@ -32,6 +32,12 @@ class HostDos : public Dos {
   std::string HostPath(std::string_view dosName);
   // The DOS form (capitals, aliases) of a host path; "" when no drive maps it.
   std::string DosPath(std::string_view hostPath);
+  // How long a printer may take no bytes, and its command run on after the last byte, before
+  // the job is "Device timeout" (30 seconds unless a test shortens it).
+  void SetPrinterTimeout(int milliseconds);
+  // The plain line that explains the last failure of a host mapping (a printer's destination
+  // and how to change it); "" when the failure has none.
+  const std::string& FailureNote() const { return failureNote_; }
 
   bool FileExists(std::string_view name) override;
   std::string GetCurrentDrive() override;
@@ -43,6 +49,7 @@ class HostDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override { return commandTail_; }
+  bool IsCopyTarget(std::string_view name) override;
 
   int Open(std::string_view name, FileMode mode) override;
   int32_t Length(int handle) override;
@@ -56,9 +63,12 @@ class HostDos : public Dos {
   struct State;
   // Takes over the process's working directory when it changed since it was last seen.
   void FollowWorkingDirectory();
+  // A printer's job failed: the note says where it went and why, then "Device timeout".
+  void FailPrinter(std::string note, uint16_t place);
   Runtime& runtime_;
   std::unique_ptr<State> state_;
   std::string commandTail_;
+  std::string failureNote_;
   int exitCode_ = 0;
 };
 

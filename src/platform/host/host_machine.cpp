@@ -38,6 +38,7 @@ struct HostMachine::Parts {
         machine{VideoMemory{}, display, keyboard, mouse,           clock,
                 dos,           shell,   runtime,  kFreeStringSpace} {
     runtime.SetDos(&dos);
+    runtime.SetFailureNotes(&dos);
     terminal.Attach(&machine.video, &mouse);
     keyboard.SetVideo(&machine.video);
   }

@@ -23,6 +23,7 @@ void HostRuntime::Fail(std::string_view text, std::string_view module, uint16_t 
   terminal_.StopForMessage();
   std::fflush(stdout);
   std::string line = FailureLine(text, module, place) + "\n";
+  if (notes_ != nullptr && !notes_->FailureNote().empty()) line += notes_->FailureNote() + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   std::exit(2);

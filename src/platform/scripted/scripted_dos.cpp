@@ -28,14 +28,11 @@ std::string_view GuardedName(std::string_view name) {
   return name.substr(0, name.find('\0'));
 }
 
-// "LPT1", "LPT1:", "LPT1:BIN", "PRN" ... -> the device's name, or "" for a file.
-std::string DeviceName(std::string_view name) {
-  std::string n = UpperAscii(name);
-  if (n.size() > 4 && n.compare(n.size() - 4, 4, ":BIN") == 0) n.resize(n.size() - 3);
-  if (!n.empty() && n.back() == ':') n.pop_back();
-  if (n == "PRN") return "LPT1";
-  if (n == "LPT1" || n == "LPT2" || n == "LPT3" || n == "LPT4" || n == "NUL") return n;
-  return {};
+// The key of the device a name stands for ("DEV:LPT1", PRN being LPT1), "" for a file.
+std::string DeviceKey(std::string_view name, std::string* directory = nullptr) {
+  std::string device = DeviceName(name, directory);
+  if (device.empty()) return {};
+  return "DEV:" + (device == "PRN" ? std::string("LPT1") : device);
 }
 
 std::string Parent(const std::string& path) {
@@ -130,8 +127,8 @@ void ScriptedDos::SetCurrentDirectoryOf(char drive, std::string_view directory) 
 }
 
 void ScriptedDos::FailWritesTo(std::string_view path, std::string_view failureText) {
-  std::string device = DeviceName(path);
-  std::string key = device.empty() ? Resolve(path) : "DEV:" + device;
+  std::string key = DeviceKey(path);
+  if (key.empty()) key = Resolve(path);
   failWrites_[key] = std::string(failureText);
 }
 
@@ -145,7 +142,7 @@ std::string ScriptedDos::FileBytes(std::string_view path) const {
 }
 
 std::string ScriptedDos::PrinterBytes(std::string_view device) const {
-  auto it = devices_.find("DEV:" + DeviceName(device));
+  auto it = devices_.find(DeviceKey(device));
   return it == devices_.end() ? std::string() : it->second;
 }
 
@@ -215,6 +212,17 @@ ScriptedDos::Where ScriptedDos::Locate(std::string_view name, bool checkDirector
   return where;
 }
 
+bool ScriptedDos::DeviceDirectoryFound(std::string_view directory) const {
+  if (directory.empty()) return true;
+  std::string s(directory);
+  // The trailing separator goes, except the root's own ("\", "C:\").
+  bool rootOnly = s.size() == 1 || (s.size() == 3 && s[1] == ':');
+  if (!rootOnly && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+  if (s.size() == 2 && s[1] == ':') return drives_.count(DriveLetter(s)) != 0;
+  std::string key;
+  return Locate(s, true, key) == Where::kFound && IsDirectory(key);
+}
+
 bool ScriptedDos::IsDirectory(const std::string& key) const {
   return directories_.count(key) != 0;
 }
@@ -222,8 +230,9 @@ bool ScriptedDos::IsDirectory(const std::string& key) const {
 bool ScriptedDos::FileExists(std::string_view name) {
   std::string_view cut = GuardedName(name);
   if (cut.empty() || HasWildcard(cut)) return false;
-  if (!DeviceName(cut).empty()) return true;
   std::string key;
+  std::string directory;
+  if (!DeviceKey(cut, &directory).empty()) return DeviceDirectoryFound(directory);
   if (Locate(cut, true, key) != Where::kFound) return false;
   return files_.count(key) != 0;
 }
@@ -271,10 +280,12 @@ void ScriptedDos::SetExitCode(int16_t code) {
 
 int ScriptedDos::Open(std::string_view name, FileMode mode) {
   opened.emplace_back(name);
-  std::string device = DeviceName(name);
-  std::string key;
-  if (!device.empty()) {
-    key = "DEV:" + device;
+  std::string directory;
+  std::string key = DeviceKey(name, &directory);
+  if (!key.empty()) {
+    // A device opens in any directory that exists.
+    if (!DeviceDirectoryFound(directory))
+      runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
     if (mode == FileMode::Output || mode == FileMode::Append) devices_[key];
   } else {
     if (name.empty() || HasWildcard(name))

@@ -77,6 +77,8 @@ class ScriptedDos : public Dos {
   enum class Where { kFound, kBadName, kNoDrive, kNoPath };
   Where Locate(std::string_view name, bool checkDirectories, std::string& key) const;
   bool IsDirectory(const std::string& key) const;
+  // The directory part of a device name ("", "C:", "\DOCS\") names an existing directory.
+  bool DeviceDirectoryFound(std::string_view directory) const;
 
   Runtime& runtime_;
   std::set<char> drives_;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/key_codes.h"
+
 namespace kivo {
 
 std::string ScriptedFailure::Line() const {
@@ -46,6 +48,10 @@ ScriptedKeyboard& ScriptedKeyboard::Extended(uint8_t scanCode) {
   std::string k(1, '\0');
   k += static_cast<char>(scanCode);
   return Key(k);
+}
+
+ScriptedKeyboard& ScriptedKeyboard::Press(int16_t keyCode) {
+  return Key(KeyTextOf(keyCode));
 }
 
 ScriptedKeyboard& ScriptedKeyboard::MouseMove(int row, int column) {
@@ -107,8 +113,7 @@ std::string ScriptedKeyboard::ReadKey() {
 }
 
 void ScriptedShell::Run() {
-  if (!available)
-    runtime_.Fail(failure::kFileNotFound, kMainModule, 0x0430);
+  if (!available) runtime_.Fail(failure::kFileNotFound, kMainModule, 0x0430);
   ++runs;
 }
 
@@ -116,7 +121,9 @@ void ScriptedRuntime::Fail(std::string_view text, std::string_view module, uint1
   throw ScriptedFailure{std::string(text), std::string(module), place};
 }
 
-void ScriptedRuntime::EndProgram() { throw ScriptedEnd{dos_ ? dos_->ExitCode() : 0}; }
+void ScriptedRuntime::EndProgram() {
+  throw ScriptedEnd{dos_ ? dos_->ExitCode() : 0};
+}
 
 ScriptedMachine::ScriptedMachine(int16_t mouseButtons)
     : mouse(mouseButtons),

@@ -70,9 +70,10 @@ class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard(ScriptedClock& clock, ScriptedMouse& mouse) : clock_(clock), mouse_(mouse) {}
 
-  ScriptedKeyboard& Key(std::string keyText);  // "a", "\x1b", or Extended(scan)
+  ScriptedKeyboard& Key(std::string keyText);     // "a", "\x1b", or Extended(scan)
   ScriptedKeyboard& Type(std::string_view text);  // one key per character
   ScriptedKeyboard& Extended(uint8_t scanCode);
+  ScriptedKeyboard& Press(int16_t keyCode);  // a key by its code (platform/key_codes.h)
   ScriptedKeyboard& MouseMove(int row, int column);
   ScriptedKeyboard& MouseClick(int button);  // 0 left, 1 right; counted by the driver
   ScriptedKeyboard& Pause(double seconds);   // no key for that long

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 
 namespace kivo {
 namespace {
 
-constexpr uint8_t kAltM = 50, kAltC = 46, kAltD = 32, kDown = 80;
 const std::string kEsc = "\x1b";
 
 struct FailureCase {
@@ -20,22 +20,23 @@ struct FailureCase {
   const char* existing;  // old content of the target, or nullptr for a new file
   std::string_view failure;
   bool mark;          // mark a few lines first and copy them (M), else the file (F)
-  uint8_t command;    // Alt-C or Alt-D
+  int16_t command;    // Alt-C or Alt-D
   const char* typed;  // the dialog after the command: choice, name, Enter, answer
 };
 
 const FailureCase kCases[] = {
-    {"NewFileOnAFullDisk", "C:\\OUT.TXT", nullptr, failure::kDiskFull, false, kAltC, "fout.txt\r"},
-    {"AppendOnAFullDisk", "C:\\OUT.TXT", "old\r\n", failure::kDiskFull, false, kAltC,
+    {"NewFileOnAFullDisk", "C:\\OUT.TXT", nullptr, failure::kDiskFull, false, kKeyAltC,
+     "fout.txt\r"},
+    {"AppendOnAFullDisk", "C:\\OUT.TXT", "old\r\n", failure::kDiskFull, false, kKeyAltC,
      "fout.txt\ra"},
-    {"OverwriteReadOnly", "C:\\OUT.TXT", "old\r\n", failure::kPermissionDenied, false, kAltD,
+    {"OverwriteReadOnly", "C:\\OUT.TXT", "old\r\n", failure::kPermissionDenied, false, kKeyAltD,
      "fout.txt\ro"},
-    {"AppendReadOnly", "C:\\DOCS\\LOG.TXT", "log\r\n", failure::kPermissionDenied, false, kAltC,
+    {"AppendReadOnly", "C:\\DOCS\\LOG.TXT", "log\r\n", failure::kPermissionDenied, false, kKeyAltC,
      "fdocs\\log.txt\ra"},
-    {"MarkedLinesToAFullDisk", "D:\\COPY.TXT", nullptr, failure::kDiskFull, true, kAltC,
+    {"MarkedLinesToAFullDisk", "D:\\COPY.TXT", nullptr, failure::kDiskFull, true, kKeyAltC,
      "md:copy.txt\r"},
-    {"MarkedLinesReadOnly", "C:\\DOCS\\LOG.TXT", "log\r\n", failure::kPermissionDenied, true, kAltD,
-     "mdocs\\log.txt\ro"},
+    {"MarkedLinesReadOnly", "C:\\DOCS\\LOG.TXT", "log\r\n", failure::kPermissionDenied, true,
+     kKeyAltD, "mdocs\\log.txt\ro"},
 };
 
 class CopyFailureTest : public ViewerTest, public ::testing::WithParamInterface<FailureCase> {
@@ -62,8 +63,8 @@ TEST_P(CopyFailureTest, EndsWithTheFailureAndLeavesOtherFilesAlone) {
   others[kTestProgramPath] = sm.dos.FileBytes(kTestProgramPath);
   sm.dos.FailWritesTo(c.target, c.failure);
 
-  if (c.mark) sm.keyboard.Extended(kAltM).Extended(kDown).Extended(kDown).Extended(kAltM);
-  sm.keyboard.Extended(c.command).Type(c.typed).Key(kEsc).Key(kEsc);
+  if (c.mark) sm.keyboard.Press(kKeyAltM).Press(kKeyDown).Press(kKeyDown).Press(kKeyAltM);
+  sm.keyboard.Press(c.command).Type(c.typed).Key(kEsc).Key(kEsc);
   std::string failure;
   try {
     RunLoop();

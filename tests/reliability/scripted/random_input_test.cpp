@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
@@ -38,11 +39,15 @@ std::vector<std::string> Document(std::mt19937& rng, int count) {
   return lines;
 }
 
-// Extended keys (scan codes): movement, F1, F3, Alt-E, Alt-R, Alt-M, Alt-B, Alt-U, Alt-C,
-// Alt-D, Alt-P, Alt-J, Alt-G, Ins, Del, Ctrl-PgUp/PgDn, and a few without a command.
-constexpr uint8_t kExtended[] = {72, 80, 73, 81, 71, 79, 75,  77,  15, 115, 116, 118, 132,
-                                 59, 61, 18, 19, 50, 48, 22,  46,  32, 25,  36,  34,  82,
-                                 83, 60, 62, 30, 44, 45, 120, 121, 59, 72,  80,  81,  73};
+// Extended keys: movement, F1, F3, Alt-E, Alt-R, Alt-M, Alt-B, Alt-U, Alt-C, Alt-D, Alt-P,
+// Alt-J, Alt-G, Ins, Del, Ctrl-PgUp/PgDn, and a few without a command.
+constexpr int16_t kExtended[] = {
+    kKeyUp,    kKeyDown,     kKeyPgUp,     kKeyPgDn,      kKeyHome,     kKeyEnd,      kKeyLeft,
+    kKeyRight, kKeyShiftTab, kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlPgDn, kKeyCtrlPgUp, kKeyF1,
+    kKeyF3,    kKeyAltE,     kKeyAltR,     kKeyAltM,      kKeyAltB,     kKeyAltU,     kKeyAltC,
+    kKeyAltD,  kKeyAltP,     kKeyAltJ,     kKeyAltG,      kKeyIns,      kKeyDel,      kKeyF2,
+    kKeyF4,    kKeyAltA,     kKeyAltZ,     kKeyAltX,      kKeyAlt1,     kKeyAlt2,     kKeyF1,
+    kKeyUp,    kKeyDown,     kKeyPgDn,     kKeyPgUp};
 
 // Characters: the command letters and prompt answers, digits for line numbers, Enter,
 // Backspace, Tab, Ctrl-F and Ctrl-P, and letters for search texts and file names.
@@ -56,7 +61,7 @@ constexpr char kCharacters[] =
 void RandomClick(std::mt19937& rng, ScriptedKeyboard& keyboard, int rows) {
   int row = rng() % 3 == 0 ? 1 : 1 + static_cast<int>(rng() % static_cast<unsigned>(rows));
   int column = 1 + static_cast<int>(rng() % 80);
-  if (row == 1 && TopBarCommand(column) == 27) column = 4;  // the Help button instead
+  if (row == 1 && TopBarCommand(column) == kKeyEsc) column = 4;  // the Help button instead
   keyboard.MouseMove(row, column).MouseClick(0).Pause(0.1);
 }
 
@@ -64,9 +69,9 @@ class RandomInputTest : public ViewerTest, public ::testing::WithParamInterface<
  protected:
   RandomInputTest() : ViewerTest(2) {}
 
-  void Extended(uint8_t scan) {
-    sm.keyboard.Extended(scan);
-    keys += " x" + std::to_string(scan);
+  void Extended(int16_t code) {
+    sm.keyboard.Press(code);
+    keys += " x" + std::to_string(-code);
   }
   void Character(char c) {
     sm.keyboard.Key(std::string(1, c));

@@ -88,18 +88,16 @@ TEST(TerminalRestored, AfterANormalEnd) {
 }
 
 TEST(TerminalRestored, AfterARunTimeFailure) {
-  // A copy to /dev/full (C:\DEV\FULL on the host's drive C) fails with a full disk.
+  // A print job that the printer's command fails ends the run with "Device timeout".
   TempDir dir;
-  auto t = Start(MakeDocument(dir, Prose(100)), dir);
+  auto t = Start(MakeDocument(dir, Prose(100)), dir, {{"KIVO_LPT1", "|false"}});
   WaitForFirstScreen(*t);
-  t->Send(keys::Alt('c'));
+  t->Send(keys::Alt('p'));
   t->Send("f");
-  t->Send("c:\\dev\\full\r");
-  t->Send("o");
   auto status = t->WaitExit(30);
   ASSERT_TRUE(status) << t->ScreenText();
   EXPECT_TRUE(status->exited && status->code != 0 && status->code != 1) << status->Describe();
-  EXPECT_TRUE(t->HasText("Disk full")) << t->ScreenText();
+  EXPECT_TRUE(t->HasText("Device timeout")) << t->ScreenText();
   ExpectRestored(*t);
 }
 

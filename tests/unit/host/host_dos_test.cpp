@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
 
@@ -390,13 +393,49 @@ TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
   chmod((root + "/docs/old").c_str(), 0777);
 }
 
-TEST_F(HostDosTest, AFullDeviceIsDiskFull) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+// Only a regular file is a file: FileExists answers no for a FIFO or a device, and opening
+// one by its DOS name fails at once instead of waiting for a writer or reading for ever.
+TEST_F(HostDosTest, OnlyRegularFilesAreFilesAndNothingBlocks) {
+  ASSERT_EQ(mkfifo((root + "/docs/pipe").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", (root + "/docs/zero").c_str()), 0);
+  ASSERT_EQ(symlink("readme.txt", (root + "/docs/link.txt").c_str()), 0);
+  EXPECT_FALSE(dos->FileExists("PIPE"));
+  EXPECT_FALSE(dos->FileExists("ZERO"));
+  EXPECT_FALSE(dos->FileExists("C:\\DEV\\NULL"));
+  EXPECT_TRUE(dos->FileExists("LINK.TXT"));
+  for (FileMode mode : {FileMode::Input, FileMode::Binary, FileMode::Output, FileMode::Append}) {
+    EXPECT_EQ(FailureOf([&] { dos->Open("PIPE", mode); }), "Bad file name");
+    EXPECT_EQ(FailureOf([&] { dos->Open("ZERO", mode); }), "Bad file name");
+  }
+  EXPECT_TRUE(dos->IsCopyTarget("LINK.TXT"));
+  EXPECT_TRUE(dos->IsCopyTarget("NEW.TXT"));
+  EXPECT_TRUE(dos->IsCopyTarget("OLD\\LPT1.TXT"));
+  EXPECT_FALSE(dos->IsCopyTarget("NODIR\\LPT1"));
+  EXPECT_FALSE(dos->IsCopyTarget("PIPE"));
+  EXPECT_FALSE(dos->IsCopyTarget("ZERO"));
+  EXPECT_FALSE(dos->IsCopyTarget("OLD"));
+  EXPECT_FALSE(dos->IsCopyTarget(dos->GetProgramPath()));
+  dos->CloseAll();
+}
+
+// A write that the file system refuses for its size (a file-size limit, with SIGXFSZ ignored
+// so that the write fails instead of ending the process) is "Disk full".
+TEST_F(HostDosTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {
+  struct sigaction ignore = {}, saved;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &saved);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   for (FileMode mode : {FileMode::Output, FileMode::Append}) {
-    int h = dos->Open("C:\\dev\\FULL", mode);
-    EXPECT_EQ(FailureOf([&] { dos->Write(h, "x"); }), "Disk full");
+    int h = dos->Open("FULL.TXT", mode);
+    struct rlimit small = {4, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string failure = FailureOf([&] { dos->Write(h, "more than four bytes"); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(failure, "Disk full");
     dos->Close(h);
   }
+  sigaction(SIGXFSZ, &saved, nullptr);
 }
 
 TEST_F(HostDosTest, ProgramPathOpensTheRunningExecutable) {
@@ -467,7 +506,8 @@ TEST_F(HostDosTest, NulDiscards) {
 }
 
 // The job to a printer that cannot take it fails at the first write (the open succeeds, as
-// DOS opens a printer without asking it), or at the close when the command fails the job.
+// DOS opens a printer without asking it), or at the close when the command fails the job. The
+// failure note names where the printer goes, why that failed, and the setting that changes it.
 TEST_F(HostDosTest, APrinterThatCannotTakeTheJobIsDeviceTimeout) {
   std::string emptyDir = root + "/empty";
   mkdir(emptyDir.c_str(), 0777);
@@ -478,35 +518,120 @@ TEST_F(HostDosTest, APrinterThatCannotTakeTheJobIsDeviceTimeout) {
       dos->Close(h);
     });
   };
+  const std::string elsewhere = "; KIVO_LPT2=FILE or KIVO_LPT2='|COMMAND' sends it elsewhere.";
   {
     // The default spooler, with no lp on the PATH.
     ScopedEnv lpt1("KIVO_LPT1", nullptr);
     ScopedEnv path("PATH", emptyDir.c_str());
     EXPECT_EQ(printJob("LPT1", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT1 goes to `lp -o raw`, which is not installed; KIVO_LPT1=FILE or "
+              "KIVO_LPT1='|COMMAND' sends it elsewhere.");
     EXPECT_EQ(printJob("PRN:", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote().substr(0, 29), "PRN goes to `lp -o raw`, whic");
     int h = dos->Open("LPT1:BIN", FileMode::Output);  // nothing written, nothing to refuse
     dos->Close(h);
   }
   {
     ScopedEnv lpt4("KIVO_LPT4", nullptr);  // not mapped at all
     EXPECT_EQ(printJob("LPT4:BIN", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT4 is not connected; KIVO_LPT4=FILE or KIVO_LPT4='|COMMAND' connects it.");
   }
   {
     ScopedEnv lpt2("KIVO_LPT2", "/nonexistent-dir/printer");
     EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT2 goes to /nonexistent-dir/printer (KIVO_LPT2), which cannot be opened: No such "
+              "file or directory" +
+                  elsewhere);
   }
   {
-    ScopedEnv lpt2("KIVO_LPT2", "|no-such-print-command-kivo");
+    ScopedEnv lpt2("KIVO_LPT2", "|no-such-print-command-kivo -x");
     EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT2 goes to `no-such-print-command-kivo -x` (KIVO_LPT2), which is not installed" +
+                  elsewhere);
   }
   {
-    // A command that ends without reading: the write meets a closed pipe (EPIPE, not a
-    // signal) or the close sees the command's failure.
+    // A command that ends without reading fails by its exit status, whatever the size.
     ScopedEnv lpt2("KIVO_LPT2", "|false");
     EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
     EXPECT_EQ(printJob("LPT2", 1000000), "Device timeout");
+    EXPECT_EQ(dos->FailureNote(),
+              "LPT2 goes to `false` (KIVO_LPT2), which ended with status 1" + elsewhere);
+  }
+  {
+    // A FIFO nobody reads is not waited for.
+    std::string fifo = root + "/printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ScopedEnv lpt2("KIVO_LPT2", fifo.c_str());
+    EXPECT_EQ(printJob("LPT2", 10), "Device timeout");
   }
   dos->CloseAll();
+}
+
+// The same job gives the same result every time: a command is judged by its exit status once
+// every byte was offered, so one that ends early with status 0 has taken the job.
+TEST_F(HostDosTest, ACommandsJobIsJudgedByItsExitStatus) {
+  struct Case {
+    const char* command;
+    size_t size;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"|true", 10, true},      {"|true", 1000000, true}, {"|head -c 1", 1000000, true},
+      {"|cat", 1000000, true},  {"|false", 10, false},    {"|ls /nonexistent-kivo", 10, false},
+      {"|head -c 1", 10, true},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv lpt3("KIVO_LPT3", c.command);
+    for (int run = 0; run < 20; ++run) {
+      std::string failure = FailureOf([&] {
+        int h = dos->Open("LPT3", FileMode::Output);
+        dos->Write(h, std::string(c.size / 2, 'x'));
+        dos->Write(h, std::string(c.size - c.size / 2, 'y'));
+        dos->Close(h);
+      });
+      ASSERT_EQ(failure, c.ok ? "" : "Device timeout") << c.command << " " << c.size;
+    }
+  }
+}
+
+// A printer that takes nothing, or a command that does not end after the last byte, fails the
+// job after the timeout (shortened here) and the command is ended; nothing waits for ever.
+TEST_F(HostDosTest, APrinterThatHangsIsDeviceTimeoutAndTheCommandIsEnded) {
+  dos->SetPrinterTimeout(200);
+  std::string pidFile = root + "/command.pid";
+  struct Case {
+    std::string script;  // run by sh; writes its pid first
+    size_t size;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"exec sleep 600", 10, "which had not ended 200 milliseconds after the last byte"},
+      {"exec sleep 600", 1000000, "which took no bytes for 200 milliseconds"},
+      {"cat >/dev/null; exec sleep 600", 1000000,
+       "which had not ended 200 milliseconds after the last byte"},
+  };
+  for (const Case& c : cases) {
+    unlink(pidFile.c_str());
+    // The words of a printer command are split at blanks, so the script goes through a file.
+    std::string script = root + "/printer.sh";
+    WriteHostFile(script, "echo $$ > " + pidFile + "\n" + c.script + "\n");
+    ScopedEnv lpt2("KIVO_LPT2", ("|sh " + script).c_str());
+    std::string failure = FailureOf([&] {
+      int h = dos->Open("LPT2", FileMode::Output);
+      dos->Write(h, std::string(c.size, 'x'));
+      dos->Close(h);
+    });
+    EXPECT_EQ(failure, "Device timeout") << c.script;
+    EXPECT_NE(dos->FailureNote().find(c.problem), std::string::npos) << dos->FailureNote();
+    int pid = std::atoi(ReadHostFile(pidFile).c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0) << "the command still runs: " << c.script;
+    dos->CloseAll();
+  }
 }
 
 struct DosNameCase {
@@ -590,10 +715,27 @@ struct DeviceCase {
 };
 
 const DeviceCase kDeviceCases[] = {
-    {"lpt2:bin", "LPT2", ""}, {"LPT1:", "LPT1", ""},  {"PRN", "PRN", ""},
-    {"nul:", "NUL", ""},      {"C:NUL", "NUL", "C:"}, {"c:\\docs\\Lpt3:BIN", "LPT3", "c:\\docs\\"},
-    {"../nul", "NUL", "../"}, {"LPT5", "", ""},       {"LPT1.TXT", "", ""},
-    {"NULL", "", ""},         {"PRN\\X", "", ""},     {"", "", ""},
+    {"lpt2:bin", "LPT2", ""},
+    {"LPT1:", "LPT1", ""},
+    {"PRN", "PRN", ""},
+    {"nul:", "NUL", ""},
+    {"C:NUL", "NUL", "C:"},
+    {"c:\\docs\\Lpt3:BIN", "LPT3", "c:\\docs\\"},
+    {"../nul", "NUL", "../"},
+    {"LPT5", "", ""},
+    {"NULL", "", ""},
+    {"PRN\\X", "", ""},
+    {"", "", ""},
+    // The device whatever its extension and its folder.
+    {"LPT1.TXT", "LPT1", ""},
+    {"LPT1.", "LPT1", ""},
+    {"lpt1.txt", "LPT1", ""},
+    {"NUL.DAT", "NUL", ""},
+    {"C:\\ANY\\DIR\\PRN", "PRN", "C:\\ANY\\DIR\\"},
+    {"D:\\DOCS\\LPT2.", "LPT2", "D:\\DOCS\\"},
+    {"prn.x.y", "PRN", ""},
+    {"LPT1X.TXT", "", ""},
+    {"XLPT1", "", ""},
 };
 
 class HostDeviceNames : public ::testing::TestWithParam<DeviceCase> {};

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "platform/host/host_key_decoder.h"
+#include "platform/key_codes.h"
 
 namespace kivo {
 namespace {
 
 std::string Ext(int scan) {
   return ExtendedKey(scan);
+}
+std::string Code(int16_t keyCode) {
+  return KeyTextOf(keyCode);
 }
 
 // Everything the decoder gives for the bytes once the wait has run out; mouse reports are
@@ -55,43 +59,43 @@ TEST_P(KeySequences, DecodeToPcCodes) {
 
 const KeyCase kKeyCases[] = {
     // Cursor and editing keys, normal and application mode.
-    {"Up", "\x1b[A", {Ext(72)}},
-    {"Down", "\x1b[B", {Ext(80)}},
-    {"Right", "\x1b[C", {Ext(77)}},
-    {"Left", "\x1b[D", {Ext(75)}},
-    {"UpApp", "\x1bOA", {Ext(72)}},
-    {"LeftApp", "\x1bOD", {Ext(75)}},
-    {"Home", "\x1b[H", {Ext(71)}},
-    {"End", "\x1b[F", {Ext(79)}},
-    {"HomeApp", "\x1bOH", {Ext(71)}},
-    {"EndApp", "\x1bOF", {Ext(79)}},
-    {"HomeVt", "\x1b[1~", {Ext(71)}},
-    {"EndVt", "\x1b[4~", {Ext(79)}},
-    {"HomeRxvt", "\x1b[7~", {Ext(71)}},
-    {"EndRxvt", "\x1b[8~", {Ext(79)}},
-    {"Ins", "\x1b[2~", {Ext(82)}},
-    {"Del", "\x1b[3~", {Ext(83)}},
-    {"PgUp", "\x1b[5~", {Ext(73)}},
-    {"PgDn", "\x1b[6~", {Ext(81)}},
+    {"Up", "\x1b[A", {Code(kKeyUp)}},
+    {"Down", "\x1b[B", {Code(kKeyDown)}},
+    {"Right", "\x1b[C", {Code(kKeyRight)}},
+    {"Left", "\x1b[D", {Code(kKeyLeft)}},
+    {"UpApp", "\x1bOA", {Code(kKeyUp)}},
+    {"LeftApp", "\x1bOD", {Code(kKeyLeft)}},
+    {"Home", "\x1b[H", {Code(kKeyHome)}},
+    {"End", "\x1b[F", {Code(kKeyEnd)}},
+    {"HomeApp", "\x1bOH", {Code(kKeyHome)}},
+    {"EndApp", "\x1bOF", {Code(kKeyEnd)}},
+    {"HomeVt", "\x1b[1~", {Code(kKeyHome)}},
+    {"EndVt", "\x1b[4~", {Code(kKeyEnd)}},
+    {"HomeRxvt", "\x1b[7~", {Code(kKeyHome)}},
+    {"EndRxvt", "\x1b[8~", {Code(kKeyEnd)}},
+    {"Ins", "\x1b[2~", {Code(kKeyIns)}},
+    {"Del", "\x1b[3~", {Code(kKeyDel)}},
+    {"PgUp", "\x1b[5~", {Code(kKeyPgUp)}},
+    {"PgDn", "\x1b[6~", {Code(kKeyPgDn)}},
     // Modified keys.
-    {"CtrlLeft", "\x1b[1;5D", {Ext(115)}},
-    {"CtrlRight", "\x1b[1;5C", {Ext(116)}},
-    {"CtrlPgDn", "\x1b[6;5~", {Ext(118)}},
-    {"CtrlPgUp", "\x1b[5;5~", {Ext(132)}},
-    {"CtrlPgUpRxvt", "\x1b[5^", {Ext(132)}},
-    {"CtrlPgDnRxvt", "\x1b[6^", {Ext(118)}},
-    {"CtrlLeftRxvt", "\x1bOd", {Ext(115)}},
-    {"CtrlRightRxvt", "\x1bOc", {Ext(116)}},
-    {"CtrlLeftSs3Modifier", "\x1bO5D", {Ext(115)}},
-    {"ShiftUpIsUp", "\x1b[1;2A", {Ext(72)}},
+    {"CtrlLeft", "\x1b[1;5D", {Code(kKeyCtrlLeft)}},
+    {"CtrlRight", "\x1b[1;5C", {Code(kKeyCtrlRight)}},
+    {"CtrlPgDn", "\x1b[6;5~", {Code(kKeyCtrlPgDn)}},
+    {"CtrlPgUp", "\x1b[5;5~", {Code(kKeyCtrlPgUp)}},
+    {"CtrlPgUpRxvt", "\x1b[5^", {Code(kKeyCtrlPgUp)}},
+    {"CtrlPgDnRxvt", "\x1b[6^", {Code(kKeyCtrlPgDn)}},
+    {"CtrlLeftRxvt", "\x1bOd", {Code(kKeyCtrlLeft)}},
+    {"CtrlRightRxvt", "\x1bOc", {Code(kKeyCtrlRight)}},
+    {"CtrlLeftSs3Modifier", "\x1bO5D", {Code(kKeyCtrlLeft)}},
+    {"ShiftUpIsUp", "\x1b[1;2A", {Code(kKeyUp)}},
     {"AltUp", "\x1b[1;3A", {Ext(152)}},
-    {"ShiftTab", "\x1b[Z", {Ext(15)}},
+    {"ShiftTab", "\x1b[Z", {Code(kKeyShiftTab)}},
     // Function keys in the xterm, vt220 and Linux console forms.
-    {"F1", "\x1bOP", {Ext(59)}},
-    {"F2", "\x1bOQ", {Ext(60)}},
-    {"F3", "\x1bOR", {Ext(61)}},
-    {"F4", "\x1bOS", {Ext(62)}},
-    {"F1Vt", "\x1b[11~", {Ext(59)}},
+    {"F1", "\x1bOP", {Code(kKeyF1)}},
+    {"F2", "\x1bOQ", {Code(kKeyF2)}},
+    {"F3", "\x1bOR", {Code(kKeyF3)}},
+    {"F4", "\x1bOS", {Code(kKeyF4)}},
+    {"F1Vt", "\x1b[11~", {Code(kKeyF1)}},
     {"F5", "\x1b[15~", {Ext(63)}},
     {"F6", "\x1b[17~", {Ext(64)}},
     {"F7", "\x1b[18~", {Ext(65)}},
@@ -100,7 +104,7 @@ const KeyCase kKeyCases[] = {
     {"F10", "\x1b[21~", {Ext(68)}},
     {"F11", "\x1b[23~", {Ext(133)}},
     {"F12", "\x1b[24~", {Ext(134)}},
-    {"F1Linux", "\x1b[[A", {Ext(59)}},
+    {"F1Linux", "\x1b[[A", {Code(kKeyF1)}},
     {"F5Linux", "\x1b[[E", {Ext(63)}},
     {"CtrlF1", "\x1b[1;5P", {Ext(94)}},
     {"ShiftF10", "\x1b[21;2~", {Ext(93)}},
@@ -109,32 +113,32 @@ const KeyCase kKeyCases[] = {
     {"AltE",
      "\x1b"
      "e",
-     {Ext(18)}},
-    {"AltM", "\x1bm", {Ext(50)}},
-    {"AltShiftM", "\x1bM", {Ext(50)}},
+     {Code(kKeyAltE)}},
+    {"AltM", "\x1bm", {Code(kKeyAltM)}},
+    {"AltShiftM", "\x1bM", {Code(kKeyAltM)}},
     {"AltB",
      "\x1b"
      "b",
-     {Ext(48)}},
+     {Code(kKeyAltB)}},
     {"AltD",
      "\x1b"
      "d",
-     {Ext(32)}},
-    {"AltJ", "\x1bj", {Ext(36)}},
-    {"AltG", "\x1bg", {Ext(34)}},
+     {Code(kKeyAltD)}},
+    {"AltJ", "\x1bj", {Code(kKeyAltJ)}},
+    {"AltG", "\x1bg", {Code(kKeyAltG)}},
     {"AltQ", "\x1bq", {Ext(16)}},
-    {"AltZ", "\x1bz", {Ext(44)}},
+    {"AltZ", "\x1bz", {Code(kKeyAltZ)}},
     {"AltO", "\x1bo", {Ext(24)}},
     {"Alt1",
      "\x1b"
      "1",
-     {Ext(120)}},
+     {Code(kKeyAlt1)}},
     {"Alt0",
      "\x1b"
      "0",
      {Ext(129)}},
-    {"MetaBitE", "\xe5", {Ext(18)}},  // 'e' + 80h, not followed by UTF-8 continuations
-    {"MetaBitMThenKey", "\xedx", {Ext(50), "x"}},
+    {"MetaBitE", "\xe5", {Code(kKeyAltE)}},  // 'e' + 80h, not followed by UTF-8 continuations
+    {"MetaBitMThenKey", "\xedx", {Code(kKeyAltM), "x"}},
     // Plain and control characters.
     {"Letters", "aZ/", {"a", "Z", "/"}},
     {"EnterCr", "\r", {"\r"}},
@@ -154,16 +158,16 @@ const KeyCase kKeyCases[] = {
      "a",
      {"a"}},  // the euro sign has no glyph
     // Sequences of several keys in one read.
-    {"KeysInARow", "\x1b[A\x1b[Bq", {Ext(72), Ext(80), "q"}},
+    {"KeysInARow", "\x1b[A\x1b[Bq", {Code(kKeyUp), Code(kKeyDown), "q"}},
     {"EscEscIsTwoEsc", "\x1b\x1b", {"\x1b", "\x1b"}},
-    {"EscThenBracketSequence", "\x1b\x1b[A", {"\x1b", Ext(72)}},
+    {"EscThenBracketSequence", "\x1b\x1b[A", {"\x1b", Code(kKeyUp)}},
     {"EscThenPunctuation", "\x1b/", {"\x1b", "/"}},
     // Unknown sequences are dropped whole, the keys around them kept.
     {"UnknownCsi", "a\x1b[99~b", {"a", "b"}},
     {"FocusReport", "\x1b[I\x1b[O", {}},
     {"PrivateCsi", "\x1b[?1;2c", {}},
     {"KeypadFive", "\x1b[E", {}},
-    {"BrokenCsiKeepsNextKey", "\x1b[1;\x1b[A", {Ext(72)}},
+    {"BrokenCsiKeepsNextKey", "\x1b[1;\x1b[A", {Code(kKeyUp)}},
     {"LoneCsiAfterWaitDropped", "\x1b[", {}},
     {"LoneSs3AfterWaitIsAltO", "\x1bO", {Ext(24)}},
     {"BareEscAfterWait", "\x1b", {"\x1b"}},
@@ -203,14 +207,14 @@ TEST(KeyDecoderWait, BareEscWaitsUntilTheTimeout) {
 TEST(KeyDecoderWait, SequenceSplitAcrossReadsIsOneKey) {
   // Each split point of each sequence: the first part waits, the whole gives one key.
   const std::pair<std::string, std::string> cases[] = {
-      {"\x1b[1;5D", Ext(115)},
+      {"\x1b[1;5D", Code(kKeyCtrlLeft)},
       {"\x1b[24~", Ext(134)},
-      {"\x1bOP", Ext(59)},
-      {"\x1b[[B", Ext(60)},
+      {"\x1bOP", Code(kKeyF1)},
+      {"\x1b[[B", Code(kKeyF2)},
       {"\xc3\xa9", "\x82"},
       {"\x1b"
        "e",
-       Ext(18)},
+       Code(kKeyAltE)},
   };
   for (const auto& [bytes, key] : cases) {
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
@@ -243,7 +247,7 @@ TEST(KeyDecoderWait, MetaLeadByteWithoutContinuationIsAltAfterTimeout) {
   d.Expire();
   auto in = d.Next();
   ASSERT_TRUE(in);
-  EXPECT_EQ(in->key, Ext(18));
+  EXPECT_EQ(in->key, Code(kKeyAltE));
 }
 
 TEST(KeyDecoderWait, OverlongRunawaySequenceIsDropped) {
@@ -316,7 +320,7 @@ TEST(KeyDecoderLatin1, NonUtf8HighBytesAreLatin1OrMeta) {
   KeyDecoder d(false);
   // 0xFC is meta-'|' (not a letter), so it is the Latin-1 u-umlaut, code page 437 81h.
   EXPECT_EQ(DecodeAll(d, "\xfc"), std::vector<std::string>{"\x81"});
-  EXPECT_EQ(DecodeAll(d, "\xe4"), std::vector<std::string>{Ext(32)});  // meta-d
+  EXPECT_EQ(DecodeAll(d, "\xe4"), std::vector<std::string>{Code(kKeyAltD)});  // meta-d
 }
 
 }  // namespace

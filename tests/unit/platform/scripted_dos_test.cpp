@@ -72,6 +72,11 @@ const ExistsCase kExistsCases[] = {
     {"C:\\MISSING.TXT", false, false},
     {"NUL", true, false},
     {"LPT1:", true, false},
+    // A device whatever its extension and folder, where the folder exists.
+    {"lpt1.txt", true, false},
+    {"C:\\DOCS\\OLD\\PRN", true, false},
+    {"NUL.DAT", true, false},
+    {"C:\\NOPE\\NUL", false, false},
 };
 
 class ScriptedDosExists : public ScriptedDosTest,
@@ -275,6 +280,21 @@ TEST_F(ScriptedDosTest, PrinterNamesShareOneCaptureAndNulDiscards) {
   dos.Write(h, "gone");
   EXPECT_EQ(dos.PrinterBytes("NUL"), "");
   EXPECT_FALSE(dos.HasFile("C:\\DOCS\\NUL"));
+}
+
+TEST_F(ScriptedDosTest, DeviceNamesAreDevicesWhateverTheirExtensionOrFolder) {
+  for (const char* name : {"lpt2", "LPT2.", "lpt2.txt", "C:\\DOCS\\OLD\\LPT2", "..\\lpt2.x"}) {
+    int h = dos.Open(name, FileMode::Output);
+    dos.Write(h, std::string(name) + ";");
+    dos.Close(h);
+  }
+  EXPECT_EQ(dos.PrinterBytes("LPT2"), "lpt2;LPT2.;lpt2.txt;C:\\DOCS\\OLD\\LPT2;..\\lpt2.x;");
+  int h = dos.Open("NUL.DAT", FileMode::Append);
+  dos.Write(h, "gone");
+  dos.Close(h);
+  for (const char* file : {"C:\\DOCS\\LPT2", "C:\\DOCS\\LPT2.TXT", "C:\\DOCS\\NUL.DAT"})
+    EXPECT_FALSE(dos.HasFile(file)) << file;
+  EXPECT_EQ(FailureOf([&] { dos.Open("C:\\NOPE\\LPT2", FileMode::Output); }), "Path not found");
 }
 
 TEST_F(ScriptedDosTest, InjectedWriteFailureHitsOnceOnly) {

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 namespace {
@@ -212,7 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"OnlyAToZAreCapitalised", kDelivered, "\x84x", false, "LPT1:", 1, -1, false, "",
                    "\x84X"},
         OptionCase{"CommandLineWinsOverSlot", "/MONO /PLPT3: /9", "/-MONO /PLPT4: /8", false,
-                   "LPT4:", 8, 0, false, "", ""}),
+                   "LPT4:", 8, 0, false, "", ""},
+        // The slot may name a printer device only; a file there leaves the port as it was.
+        OptionCase{"SlotPortDevice", "/PNUL", "", false, "NUL", 1, 0, false, "", ""},
+        OptionCase{"SlotPortFileIsIgnored", "/P..\\VICTIM.TXT", "", false, "LPT1:", 1, 0, false, "",
+                   ""},
+        OptionCase{"SlotPortFolderIsIgnored", "/PC:\\DOCS\\LPT2", "", false, "LPT1:", 1, 0, false,
+                   "", ""},
+        OptionCase{"SlotPortFileKeepsTheSlotsDevice", "/PLPT3: -PX.TXT", "", false, "LPT3:", 1, 0,
+                   false, "", ""},
+        OptionCase{"CommandLinePortFile", "/PLPT3:", "/p..\\out.txt", false, "..\\OUT.TXT", 1, 0,
+                   false, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsTest, ResetsPrinterDefaultsAndKeepsAnEarlierFileSpec) {

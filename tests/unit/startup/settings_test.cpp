@@ -10,8 +10,8 @@
 
 #include "platform/console.h"
 #include "platform/scripted/scripted_machine.h"
+#include "program/program.h"
 #include "startup/options.h"
-#include "startup/program.h"
 
 namespace kivo {
 namespace {
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         PrinterCase{"PtypeIgnored", "", "PTYPE=HPLJ\r\nptype=\r\n", "LPT1:", "", "", kFF, kFF, ""},
         PrinterCase{"AfterfNoneInLowerCase", "", "AFTERF=(none)\r\n", "LPT1:", "", "", "", kFF, ""},
-        PrinterCase{"PortNoneIsText", "", "PORT=(NONE)\r\n", "(NONE)", "", "", kFF, kFF, ""},
+        PrinterCase{"PortNoneIsNoDevice", "", "PORT=(NONE)\r\n", "LPT1:", "", "", kFF, kFF,
+                    "PORT=(NONE)"},
         PrinterCase{"EscapeThenLetter", "", "INITT=/027E\r\n", "LPT1:",
                     "\x1b"
                     "E",
@@ -103,17 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
                     kFF, ""},
         PrinterCase{"HighestCode", "", "INITT=/255/000\r\n", "LPT1:", std::string("\xff\0", 2), "",
                     kFF, kFF, ""},
-        PrinterCase{"PortHasNoEscapes", "", "PORT=/065\r\n", "/065", "", "", kFF, kFF, ""},
-        PrinterCase{"LastRecordWins", "", "PORT=A\r\nPORT=B\r\nafterp=x\r\n", "B", "", "", kFF, "x",
-                    ""},
+        PrinterCase{"PortHasNoEscapes", "", "PORT=/076PT2\r\n", "LPT1:", "", "", kFF, kFF,
+                    "PORT=/076PT2"},
+        PrinterCase{"LastRecordWins", "", "PORT=LPT2\r\nPORT=LPT3\r\nafterp=x\r\n", "LPT3", "", "",
+                    kFF, "x", ""},
         PrinterCase{"CommentsAndEmptyLines", "",
                     ":PORT=A\r\n;PORT=B\r\n'PORT=C\r\n/*PORT=D\r\n   ; PORT=E\r\n\r\n     \r\n",
                     "LPT1:", "", "", kFF, kFF, ""},
         PrinterCase{"LowerCaseColorIsInvalid", "", "color=14 1 15 7 0 7 15 3\r\n", "LPT1:", "", "",
                     kFF, kFF, "color=14 1 15 7 0 7 15 3"},
-        PrinterCase{"RecordsAroundAnInvalidOneApply", "", "PORT=A\r\n  Junk here \r\nINITT=B\r\n",
-                    "A", "B", "", kFF, kFF, "Junk here"},
-        PrinterCase{"LineFeedOnlyLines", "", "PORT=A\nINITW=/066", "A", "", "B", kFF, kFF, ""}),
+        PrinterCase{"RecordsAroundAnInvalidOneApply", "",
+                    "PORT=LPT2\r\n  Junk here \r\nINITT=B\r\n", "LPT2", "B", "", kFF, kFF,
+                    "Junk here"},
+        PrinterCase{"LineFeedOnlyLines", "", "PORT=PRN\nINITW=/066", "PRN", "", "B", kFF, kFF, ""},
+        // A settings file names a printer device only; a file or a folder is an invalid record.
+        PrinterCase{"PortNulAndPrn", "", "PORT=nul\r\nPORT=PRN:\r\n", "PRN:", "", "", kFF, kFF, ""},
+        PrinterCase{"PortFileIsInvalid", "", "PORT=..\\VICTIM.TXT\r\n", "LPT1:", "", "", kFF, kFF,
+                    "PORT=..\\VICTIM.TXT"},
+        PrinterCase{"PortDeviceInAFolderIsInvalid", "", "PORT=C:\\DOCS\\LPT2\r\n", "LPT1:", "", "",
+                    kFF, kFF, "PORT=C:\\DOCS\\LPT2"},
+        PrinterCase{"PortWithExtensionIsInvalid", "", "PORT=LPT2.TXT\r\n", "LPT1:", "", "", kFF,
+                    kFF, "PORT=LPT2.TXT"},
+        PrinterCase{"PortFileKeepsTheCommandLinesFile", "/POUT.PRN", "PORT=OTHER.TXT\r\n",
+                    "OUT.PRN", "", "", kFF, kFF, "PORT=OTHER.TXT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, EachInvalidRecordPausesFiveSeconds) {
@@ -165,7 +178,7 @@ TEST(ExpandEscapes, NoneOnlyWhenWhole) {
 
 struct CandidateCase {
   const char* name;
-  std::vector<std::string> files;  // each holds PORT= its own path
+  std::vector<std::string> files;  // each holds INITT= its own path
   std::string currentDirectory;    // on drive C
   std::string programPath;
   std::string tail;
@@ -179,7 +192,7 @@ TEST_P(CandidatesTest, FirstExistingCandidateIsRead) {
   for (const std::string& f : c.files) {
     size_t slash = f.rfind('\\');
     if (slash > 2) sm.dos.AddDirectory(f.substr(0, slash));
-    sm.dos.AddFile(f, "PORT=" + f + "\r\n");
+    sm.dos.AddFile(f, "INITT=" + f + "\r\n");
   }
   if (!c.currentDirectory.empty()) {
     sm.dos.AddDirectory("C:" + c.currentDirectory);
@@ -190,9 +203,9 @@ TEST_P(CandidatesTest, FirstExistingCandidateIsRead) {
   if (c.used.empty()) {
     EXPECT_EQ(Output(), "");
     EXPECT_TRUE(sm.dos.opened.empty());
-    EXPECT_EQ(p.printer.port, "LPT1:");
+    EXPECT_EQ(p.printer.INITT, "");
   } else {
-    EXPECT_EQ(p.printer.port, c.used);
+    EXPECT_EQ(p.printer.INITT, c.used);
     ASSERT_EQ(sm.dos.opened.size(), 1u);
     EXPECT_EQ(Output(), "Using " + sm.dos.opened[0] + "...\n");
   }

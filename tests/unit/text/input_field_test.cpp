@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/scripted/scripted_machine.h"
 
 namespace kivo {
@@ -23,15 +24,15 @@ constexpr uint8_t kFieldAttr = 0x1F;  // white on blue
 constexpr uint8_t kCaretAttr = 0x71;  // blue on light grey
 constexpr uint8_t kScreenAttr = 0x07;
 
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
-const std::string kBackspace = "\b";
-const std::string kLeft = std::string("\0K", 2);
-const std::string kRight = std::string("\0M", 2);
-const std::string kIns = std::string("\0R", 2);
-const std::string kDel = std::string("\0S", 2);
-const std::string kF1 = std::string("\0;", 2);
-const std::string kHome = std::string("\0G", 2);
+const std::string kEnter = KeyTextOf(kKeyEnter);
+const std::string kEsc = KeyTextOf(kKeyEsc);
+const std::string kBackspace = KeyTextOf(kKeyBackspace);
+const std::string kLeft = KeyTextOf(kKeyLeft);
+const std::string kRight = KeyTextOf(kKeyRight);
+const std::string kIns = KeyTextOf(kKeyIns);
+const std::string kDel = KeyTextOf(kKeyDel);
+const std::string kF1 = KeyTextOf(kKeyF1);
+const std::string kHome = KeyTextOf(kKeyHome);
 
 std::vector<std::string> Keys(std::string_view typed) {
   std::vector<std::string> keys;
@@ -280,7 +281,7 @@ const WaitCase kWaitCases[] = {
     {"ZeroMeansSixThousandSeconds", 0, 0, [](ScriptedMachine&) {}, "", 6000.0},
     {"KeyEndsWait", 0, 20, [](ScriptedMachine& sm) { sm.keyboard.Pause(0.5).Key("q"); }, "q", 0.5},
     {"ExtendedKeyIsTwoCharacters", 0, 0,
-     [](ScriptedMachine& sm) { sm.keyboard.Pause(1).Extended(59); }, std::string("\0;", 2), 1.0},
+     [](ScriptedMachine& sm) { sm.keyboard.Pause(1).Press(kKeyF1); }, KeyTextOf(kKeyF1), 1.0},
     {"KeyTypedBeforeIsDropped", 0, 20, [](ScriptedMachine& sm) { sm.keyboard.Type("ab"); }, "",
      2.0},
     {"ClickIsX", 2, 50, [](ScriptedMachine& sm) { sm.keyboard.Pause(1).MouseClick(1); }, "X", 1.0},

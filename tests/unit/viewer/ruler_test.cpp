@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted/scripted_machine.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace kivo {
 namespace {

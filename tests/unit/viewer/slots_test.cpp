@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "program/slot_fields.h"
+
 namespace kivo {
 namespace {
 

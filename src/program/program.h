@@ -12,8 +12,8 @@ namespace kivo {
 
 constexpr int16_t kMaxLines = 16000;
 
-// The viewer's state. Widths are those of the original program: 16-bit counts, lines and
-// columns, 32-bit file positions and longestLine.
+// The viewer's state. Counts, lines and columns are 16-bit and file positions and longestLine
+// 32-bit, because the limits and wrap-arounds of the behaviour are those of these widths.
 struct ViewState {
   int16_t pageLines = 20;  // screen rows minus 5: 20, 38 or 45
   int16_t topLine = 1;
@@ -73,7 +73,7 @@ struct PrinterSettings {
   std::string AFTERP = "\x0c";
 };
 
-// The four configuration slots as stored, markers included (see startup/slots.h).
+// The four configuration slots as stored, markers included (see program/slot_fields.h).
 struct StoredSlots {
   std::string name;
   std::string title;

@@ -1,0 +1,181 @@
+// Copy and print targets and the settings file, seen in a real terminal: a target that is no
+// file is refused with the message and the viewer goes on, a printer's failure says what to
+// change, a document cannot choose a file as its printer, and a settings file that is a FIFO
+// or a device does not stall start-up.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace kivo::e2e {
+namespace {
+
+class Folder {
+ public:
+  Folder() {
+    char name[] = "/tmp/kivo-targets-XXXXXX";
+    path_ = mkdtemp(name) ? name : "";
+  }
+  ~Folder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+    return path_ + "/" + name;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name, std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A self-displaying document of two lines, with extra configqz arguments.
+std::string MakeDocument(const Folder& dir, std::vector<std::string> extra = {}) {
+  std::string copy = dir.path() + "/doc";
+  std::vector<std::string> args = {std::string(KIVO_BINARY_DIR) + "/configqz",
+                                   "make",
+                                   dir.Write("doc.txt", "first line\nsecond line\n"),
+                                   "-o",
+                                   copy,
+                                   "--viewer",
+                                   ViewerPath()};
+  args.insert(args.end(), extra.begin(), extra.end());
+#ifdef KIVO_ATTACH_BY_WHOLE_SLOT
+  args.push_back("--allow-stray-markers");
+#endif
+  PipedRun made = RunWithPipes(args);
+  EXPECT_TRUE(made.status.exited && made.status.code == 0) << made.status.Describe() << made.err;
+  return copy;
+}
+
+std::unique_ptr<Terminal> Start(const std::string& program, const Folder& dir,
+                                std::vector<std::pair<std::string, std::string>> env = {}) {
+  LaunchOptions options;
+  options.rows = 25;
+  options.env = std::move(env);
+  options.workingDirectory = dir.path();
+  return std::make_unique<Terminal>(std::vector<std::string>{program}, options);
+}
+
+constexpr char kAltC[] =
+    "\x1b"
+    "c";
+constexpr char kAltP[] =
+    "\x1b"
+    "p";
+
+TEST(CopyTargets, ATerminalAsTargetIsRefusedAndTheViewerGoesOn) {
+  Folder dir;
+  auto t = Start(MakeDocument(dir), dir);
+  ASSERT_TRUE(t->WaitForText("Col ", 30)) << t->ScreenText();
+  t->Send(kAltC);
+  ASSERT_TRUE(t->WaitForText("COPY <F>ile")) << t->ScreenText();
+  t->Send("f");
+  ASSERT_TRUE(t->WaitForText("Enter file name to write to?")) << t->ScreenText();
+  t->Send("c:\\dev\\tty\r");
+  EXPECT_TRUE(t->WaitForText("Invalid file name; try Alt-C again with new name"))
+      << t->ScreenText();
+  t->Send("x");  // ends the message's wait
+  ASSERT_TRUE(t->WaitUntil([&] { return !t->HasText("Invalid file name"); })) << t->ScreenText();
+  EXPECT_TRUE(t->HasText("first line"));
+  EXPECT_TRUE(t->Running());
+  t->Send("\x1b");
+  auto status = t->WaitExit(30);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+// The failure line stays as it is; the next line says where LPT1 goes and what changes it.
+TEST(PrinterFailure, TheLineAfterTheFailureNamesTheMappingAndTheFix) {
+  Folder dir;
+  std::string program = MakeDocument(dir);
+  mkdir((dir.path() + "/bin").c_str(), 0777);
+  auto t = Start(program, dir, {{"PATH", dir.path() + "/bin"}});
+  ASSERT_TRUE(t->WaitForText("Col ", 30)) << t->ScreenText();
+  t->Send(kAltP);
+  ASSERT_TRUE(t->WaitForText("PRINT <F>ile")) << t->ScreenText();
+  t->Send("f");
+  auto status = t->WaitExit(30);
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 2) << status->Describe();
+  EXPECT_TRUE(t->HasText("Device timeout in module KIVOINCL at address 1000:")) << t->ScreenText();
+  // A plain line, wrapped by the terminal where it is longer than a row.
+  std::string rows;
+  for (int row = 1; row <= t->rows(); ++row) rows += t->RowText(row);
+  EXPECT_NE(
+      rows.find("Device timeout in module KIVOINCL at address 1000:0430" + std::string(26, ' ') +
+                "LPT1 goes to `lp -o raw`, which is not installed; KIVO_LPT1=FILE or "
+                "KIVO_LPT1='|COMMAND' sends it elsewhere."),
+      std::string::npos)
+      << t->ScreenText();
+}
+
+// A document made with a file as its printer port prints to LPT1 instead; the user's own
+// command line may still choose a file.
+TEST(PrinterPort, ADocumentCannotChooseAFileButTheCommandLineCan) {
+  Folder dir;
+  std::string program = MakeDocument(dir, {"--defaults", "/P..\\VICTIM.TXT"});
+  mkdir((dir.path() + "/sub").c_str(), 0777);
+  dir.Write("VICTIM.TXT", "keep");
+  std::string printed = dir.path() + "/printed.out";
+  for (bool fromCommandLine : {false, true}) {
+    LaunchOptions options;
+    options.rows = 25;
+    options.env = {{"KIVO_LPT1", printed}};
+    options.workingDirectory = dir.path() + "/sub";
+    std::vector<std::string> argv = {program};
+    if (fromCommandLine) argv.push_back("/P..\\VICTIM.TXT");
+    Terminal t(argv, options);
+    ASSERT_TRUE(t.WaitForText("Col ", 30)) << t.ScreenText();
+    t.Send(kAltP);
+    ASSERT_TRUE(t.WaitForText("PRINT <F>ile")) << t.ScreenText();
+    t.Send("f");
+    ASSERT_TRUE(t.WaitUntil([&] { return !t.HasText("PRINT <F>ile"); })) << t.ScreenText();
+    t.Send("\x1b");
+    auto status = t.WaitExit(30);
+    ASSERT_TRUE(status) << t.ScreenText();
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << t.ScreenText();
+  }
+  // The document's own choice went to LPT1; the command line's to the file. Each job ends
+  // with the form feed that follows a whole document.
+  EXPECT_EQ(dir.Read("printed.out"), "first line\r\nsecond line\r\n\x0c");
+  EXPECT_EQ(dir.Read("VICTIM.TXT"), "keepfirst line\r\nsecond line\r\n\x0c");
+}
+
+// A settings file that is a FIFO or a device is not a file: start-up goes on without it.
+TEST(SettingsFile, AFifoOrADeviceDoesNotStallStartUp) {
+  for (bool fifo : {true, false}) {
+    Folder dir;
+    std::string program = MakeDocument(dir);
+    std::string ini = dir.path() + "/KIVO.INI";
+    if (fifo) {
+      ASSERT_EQ(mkfifo(ini.c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/zero", ini.c_str()), 0);
+    }
+    auto t = Start(program, dir);
+    EXPECT_TRUE(t->WaitForText("Col ", 30)) << (fifo ? "FIFO " : "/dev/zero ") << t->ScreenText();
+    EXPECT_FALSE(t->HasText("Using")) << t->ScreenText();
+    t->Send("\x1b");
+    auto status = t->WaitExit(30);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  }
+}
+
+}  // namespace
+}  // namespace kivo::e2e
