@@ -1,37 +1,61 @@
 # Thin front end over CMake. `make run` and `make test` set up a fresh Debian machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-plain test-asan install bench fuzz clean
+# No "Entering directory" lines from the make that CMake's Makefiles generator runs.
+MAKEFLAGS += --no-print-directory
+# Ninja where it is installed, else Makefiles. Evaluated when a recipe runs, so after `deps`;
+# a build folder keeps the generator it was first configured with.
+GENERATOR = $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+# $(call configure,FOLDER,CMAKE OPTIONS): configure quietly (warnings and errors still show).
+configure = cmake -S . -B $(1) --log-level=WARNING \
+	$(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) >/dev/null
+
+.PHONY: all deps build programs dos run test test-plain test-asan install bench fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# Everything, tests included.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/kivo
+# The viewer with its guide and configqz only: what `run` and `install` need.
+programs: deps
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
+	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz
+
+run: programs
+	$(BUILD)/kivo
+
+# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build.
+dos: programs
+	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
 
 test: test-plain test-asan
 
-test-plain: build
+# The project's own checks treat every compiler warning as an error.
+test-plain: deps
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKIVO_WERROR=ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same tests built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
+	@CXX=clang++ $(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_WERROR=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Stripped programs; the viewer's document was attached after its image was stripped.
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 bench: build
 	bench/run $(BUILD)
@@ -40,4 +64,4 @@ fuzz: deps
 	fuzz/run $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-dos

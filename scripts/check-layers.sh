@@ -3,7 +3,7 @@
 # it. The entry (startup) stands on the viewer, the viewer on the commands, the commands on
 # the text utilities; the document and the text utilities on the shared record (program),
 # and everything on the platform. The logic never names a platform implementation (host/,
-# scripted/, dos/); only the entry point main.cpp picks the machine. Extended keys appear
+# scripted/, dos/); only the entry points (main.cpp, dos_main.cpp) pick the machine. Extended keys appear
 # by name.
 set -u
 src=${1:-$(dirname "$0")/../src}
@@ -27,7 +27,8 @@ while IFS= read -r file; do
     fi
     case $inc in
       platform/host/* | platform/scripted/* | platform/dos/*)
-        if [ "$folder" != platform ] && [ "$rel" != startup/main.cpp ]; then
+        if [ "$folder" != platform ] && [ "$rel" != startup/main.cpp ] &&
+          [ "$rel" != startup/dos_main.cpp ]; then
           echo "$rel includes $inc: the logic reaches the platform through its interfaces only"
           bad=1
         fi ;;

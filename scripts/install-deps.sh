@@ -3,9 +3,14 @@
 # arguments. As root it installs what is missing; otherwise it prints the exact command to
 # run and fails.
 set -euo pipefail
+# Unversioned names where Debian has them, so the list holds for the next compiler release:
+# libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang. binutils gives
+# objcopy, which strips the viewer image; ninja-build makes builds quieter and faster; less is
+# what bench/ measures against; g++-multilib lets g++ build KIVO.EXE (-m16) and dosbox runs
+# it in the tests.
+need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
+      libgtest-dev libvterm-dev less g++-multilib dosbox)
 # With arguments, those packages instead (the benchmarks' own needs: bench/run).
-need=(cmake g++ clang make pkg-config libncurses-dev libgtest-dev libvterm-dev
-      libbenchmark-dev libclang-rt-14-dev less)
 [ $# -gt 0 ] && need=("$@")
 missing=()
 for p in "${need[@]}"; do

@@ -178,7 +178,7 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0)));
 
   MoveCursor(m, StatusRow(p), 1);
-  std::string message = "Copying " + std::to_string(count) + " bytes to " + std::string(target);
+  std::string message = "Copying " + DecimalText(count) + " bytes to " + std::string(target);
   PrintFormatted(m, p.messageTemplate, {message}, false);
 
   const bool toPort = target == p.printer.port;

@@ -36,10 +36,8 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
   std::string header = ReadExact(m, p.documentFile, blockStart, 10);
   int16_t lineCount = ReadInt16LE(header.data() + 4);
   if (lineCount < 1 || lineCount > kMaxLines) {
-    PrintText(m,
-              "The attached document holds " + std::to_string(lineCount) +
-                  " lines; a document must hold 1 to 16000 lines.",
-              true);
+    PrintLines(m, "The attached document holds \1 lines; a document must hold 1 to 16000 lines.\n",
+               DecimalText(lineCount));
     m.dos.SetExitCode(1);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "document/tail_reader.h"
 #include "platform/console.h"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int kMaxGlyphs = 5;
 constexpr int kGlyphRecord = 17;  // character code and 16 rows of 8 pixels
-
-struct Glyph {
-  uint8_t code;
-  uint8_t bitmap[16];
-};
 
 }  // namespace
 
@@ -41,20 +37,16 @@ void LoadLogo(Program& p, std::string_view logoFileName, int16_t logoBlockNumber
   std::string counts = ReadExact(m, handle, offset + 4, 2);
   int length = static_cast<uint8_t>(counts[0]);
   int count = static_cast<uint8_t>(counts[1]);
-  Glyph glyphs[kMaxGlyphs];
-  int kept = count < kMaxGlyphs ? count : kMaxGlyphs;
-  std::string records = ReadExact(m, handle, offset + 6, count * kGlyphRecord);
-  for (int g = 0; g < kept; ++g) {
-    const char* record = records.data() + g * kGlyphRecord;
-    glyphs[g].code = static_cast<uint8_t>(record[0]);
-    for (int row = 0; row < 16; ++row)
-      glyphs[g].bitmap[row] = static_cast<uint8_t>(record[1 + row]);
-  }
+  const int kept = count < kMaxGlyphs ? count : kMaxGlyphs;
+  const std::string records = ReadExact(m, handle, offset + 6, count * kGlyphRecord);
   std::string text = ReadExact(m, handle, offset + 6 + count * kGlyphRecord, length);
   m.dos.Close(handle);
 
-  logoString = text;
-  for (int g = 0; g < kept; ++g) m.display.LoadGlyph(glyphs[g].code, glyphs[g].bitmap);
+  logoString = std::move(text);
+  for (int g = 0; g < kept; ++g) {
+    const auto* record = reinterpret_cast<const uint8_t*>(records.data() + g * kGlyphRecord);
+    m.display.LoadGlyph(record[0], record + 1);
+  }
 }
 
 }  // namespace kivo

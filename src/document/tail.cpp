@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace kivo {
 
@@ -37,6 +37,13 @@ struct Extent {
     if (offset + size > end) end = offset + size;
   }
 };
+
+// Whether a table of count entries of size bytes stays within the int64_t range; checked by
+// multiplying, since a 16-bit program has no 64-bit division.
+bool TableFits(uint64_t count, uint64_t size) {
+  uint64_t bytes = 0;
+  return !__builtin_mul_overflow(count, size, &bytes) && bytes <= static_cast<uint64_t>(kInt64Max);
+}
 
 // The field positions of one ELF class. Offsets within the file header, a section header and
 // a program header; widths of addresses and offsets are `word` bytes.
@@ -88,39 +95,40 @@ std::optional<int64_t> ElfImageLength(const ByteReader& read, const ElfLayout& f
 
   Extent extent;
   extent.Cover(0, static_cast<uint64_t>(f.headerSize));
-  if (shnum != 0 && shnum > static_cast<uint64_t>(kInt64Max) / shentsize) return std::nullopt;
-  if (phnum != 0 && phnum > static_cast<uint64_t>(kInt64Max) / phentsize) return std::nullopt;
+  if (!TableFits(shnum, shentsize) || !TableFits(phnum, phentsize)) return std::nullopt;
   extent.Cover(shoff, shnum * shentsize);
   extent.Cover(phoff, phnum * phentsize);
   if (extent.bad) return std::nullopt;
 
   // Every table entry lies inside the extent checked above, so its offset fits in int64_t.
-  // The tables are read a few kilobytes at a time rather than entry by entry.
-  auto each = [&read](uint64_t offset, uint64_t count, uint64_t size, int needed,
-                      const auto& visit) {
+  // The tables are read a few kilobytes at a time rather than entry by entry. Each entry
+  // names bytes by its offset and size fields; with typeAt >= 0, entries of type SHT_NOBITS
+  // name none.
+  auto coverTable = [&](uint64_t offset, uint64_t count, uint64_t size, int needed, int typeAt,
+                        int offsetAt, int sizeAt) {
     if (count == 0) return true;
-    const uint64_t perRead = std::max<uint64_t>(1, 8192 / size);
-    std::vector<char> buffer;
+    // Entry sizes are 16-bit fields, so a read's entries and bytes fit in 32 bits.
+    const auto entrySize = static_cast<uint32_t>(size);
+    const uint32_t perRead = std::max<uint32_t>(1, 8192u / entrySize);
+    std::string buffer;
     for (uint64_t first = 0; first < count; first += perRead) {
-      const uint64_t n = std::min(perRead, count - first);
-      buffer.resize(static_cast<size_t>((n - 1) * size + static_cast<uint64_t>(needed)));
+      const auto n = static_cast<uint32_t>(std::min<uint64_t>(perRead, count - first));
+      buffer.resize((n - 1) * entrySize + static_cast<uint32_t>(needed));
       const auto at = static_cast<int64_t>(offset + first * size);
       if (!ReadExactly(read, at, buffer.data(), static_cast<int64_t>(buffer.size()))) return false;
-      for (uint64_t i = 0; i < n; ++i) visit(buffer.data() + i * size);
+      for (uint32_t i = 0; i < n; ++i) {
+        const char* entry = buffer.data() + i * entrySize;
+        if (typeAt >= 0 && ReadUnsignedLE(entry + typeAt, 4) == kShtNobits) continue;
+        extent.Cover(ReadUnsignedLE(entry + offsetAt, f.word),
+                     ReadUnsignedLE(entry + sizeAt, f.word));
+      }
     }
     return true;
   };
-  const bool sectionsRead = each(shoff, shnum, shentsize, f.shMinSize, [&](const char* entry) {
-    if (ReadUnsignedLE(entry + f.shType, 4) == kShtNobits) return;
-    extent.Cover(ReadUnsignedLE(entry + f.shOffset, f.word),
-                 ReadUnsignedLE(entry + f.shSize, f.word));
-  });
-  if (!sectionsRead) return std::nullopt;
-  const bool segmentsRead = each(phoff, phnum, phentsize, f.phMinSize, [&](const char* entry) {
-    extent.Cover(ReadUnsignedLE(entry + f.phOffset, f.word),
-                 ReadUnsignedLE(entry + f.phFilesz, f.word));
-  });
-  if (!segmentsRead) return std::nullopt;
+  if (!coverTable(shoff, shnum, shentsize, f.shMinSize, f.shType, f.shOffset, f.shSize) ||
+      !coverTable(phoff, phnum, phentsize, f.phMinSize, -1, f.phOffset, f.phFilesz)) {
+    return std::nullopt;
+  }
   if (extent.bad) return std::nullopt;
   return static_cast<int64_t>(extent.end);
 }

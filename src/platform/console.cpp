@@ -4,7 +4,6 @@
 #include "platform/console.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace kivo {
 
@@ -77,6 +76,30 @@ void PrintText(Machine& m, std::string_view text, bool endLine) {
   m.display.ConsoleOutput(text, endLine);
 }
 
+void PrintLines(Machine& m, std::string_view text, std::string_view insert) {
+  while (!text.empty()) {
+    size_t end = 0;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\1') ++end;
+    const bool endLine = end < text.size() && text[end] == '\n';
+    if (end > 0 || endLine) PrintText(m, text.substr(0, end), endLine);
+    if (end < text.size() && text[end] == '\1') PrintText(m, insert, false);
+    text.remove_prefix(end < text.size() ? end + 1 : end);
+  }
+}
+
+std::string DecimalText(int32_t n) {
+  char digits[11];  // -2147483648 at most, filled from the end
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0) *--p = '-';
+  return std::string(p, end);
+}
+
 std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatValue> values) {
   std::string out;
   const FormatValue* value = values.begin();
@@ -103,21 +126,18 @@ std::string FormatTemplate(std::string_view tmpl, std::initializer_list<FormatVa
       continue;
     }
     if (value == values.end()) break;  // a field with no value left ends the printing
+    const size_t at = out.size();
     if (stringField) {
-      std::string s(value->isNumber ? std::string_view() : value->text);
-      s.resize(width, ' ');
-      out += s;
+      const std::string_view text = value->isNumber ? std::string_view() : value->text;
+      out.append(text.substr(0, width));
+      out.resize(at + width, ' ');
     } else {
-      char digits[16];
-      int32_t n = value->isNumber ? value->number : 0;
-      int len = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(n));
-      if (static_cast<size_t>(len) > width) {
+      const std::string digits = DecimalText(value->isNumber ? value->number : 0);
+      if (digits.size() > width)
         out += '%';
-        out += digits;
-      } else {
-        out.append(width - static_cast<size_t>(len), ' ');
-        out += digits;
-      }
+      else
+        out.resize(at + width - digits.size(), ' ');
+      out.append(digits);
     }
     ++value;
     i += width;
@@ -144,7 +164,9 @@ int ReadCell(Machine& m, int row, int column, int which) {
   return which == 0 ? c.ch : c.attr;
 }
 
-void Beep(Machine& m) { m.display.Beep(); }
+void Beep(Machine& m) {
+  m.display.Beep();
+}
 
 void ClearToLineEnd(Machine& m) {
   VideoMemory& v = m.video;
@@ -153,8 +175,12 @@ void ClearToLineEnd(Machine& m) {
   for (int c = column; c <= kColumns; ++c) Put(v, v.cursorRow, c, Cell{' ', attr});
 }
 
-bool EgaPresent(Machine& m) { return m.display.EgaPresent(); }
-bool VgaPresent(Machine& m) { return m.display.VgaPresent(); }
+bool EgaPresent(Machine& m) {
+  return m.display.EgaPresent();
+}
+bool VgaPresent(Machine& m) {
+  return m.display.VgaPresent();
+}
 
 void FillAttributes(Machine& m, int top, int left, int bottom, int right, int16_t attribute,
                     int /*page*/, int /*noWait*/) {

@@ -19,6 +19,9 @@ void ClearScreen(Machine& m);
 void SetColors(Machine& m, int16_t fg, int16_t bg);
 void MoveCursor(Machine& m, int row, int column);
 void PrintText(Machine& m, std::string_view text, bool endLine);
+// Prints a text held as data: each '\n' ends a line, and each '\1' stands for insert, which
+// is printed as it is. What follows the last '\n' is printed without ending the line.
+void PrintLines(Machine& m, std::string_view text, std::string_view insert = {});
 
 // One value for a template field: a string for a backslash field, a number for a # field.
 struct FormatValue {
@@ -31,6 +34,10 @@ struct FormatValue {
   std::string_view text;
   int32_t number = 0;
 };
+
+// n in decimal digits, with a minus sign in front when negative: every number the program
+// prints is made by this.
+std::string DecimalText(int32_t n);
 
 // The text a template gives for the values, as PrintFormatted prints it.
 std::string FormatTemplate(std::string_view fieldTemplate,

@@ -52,6 +52,9 @@ class Display {
   virtual void ConsoleOutput(std::string_view text, bool endLine) = 0;
   // Called once when the full-screen viewer starts; a host without a terminal refuses here.
   virtual void EnterViewer() = 0;
+  // True when there is no screen but a stream of plain lines (a host whose standard output
+  // is a file or a pipe): the viewer then writes its document there instead of starting.
+  virtual bool TextOnly() { return false; }
 };
 
 // The non-waiting keyboard read: "" when no key is waiting, one character, or NUL followed by
@@ -60,9 +63,13 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual std::string ReadKey() = 0;
-  // The time on the Clock by which a read must return even when nothing comes; 0 lifts it.
-  // A keyboard that lets an idle read wait for input uses it; one that never waits ignores it.
-  virtual void SetWaitLimit(double clockSeconds) { (void)clockSeconds; }
+  // The Clock reading (Milliseconds) by which a read must return even when nothing comes;
+  // limited false lifts it. A keyboard that lets an idle read wait for input uses it; one
+  // that never waits ignores it.
+  virtual void SetWaitLimit(bool limited, uint32_t clockMilliseconds) {
+    (void)limited;
+    (void)clockMilliseconds;
+  }
 };
 
 // The mouse driver. Positions are text cells from 1; limits are in the driver's pixels, 8 by
@@ -81,11 +88,13 @@ class Mouse {
   virtual void SetPosition(int16_t row, int16_t column) = 0;
 };
 
-// Seconds on a monotonic clock, for timed waits.
+// Milliseconds on a monotonic clock, for timed waits. The count runs on modulo 2^32, so the
+// difference of two readings (in uint32_t) is the time between them, across midnight and
+// across the wrap alike, for waits of up to 49 days.
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual double Seconds() = 0;
+  virtual uint32_t Milliseconds() = 0;
 };
 
 // How a file is opened by the run-time file services.
@@ -170,6 +179,8 @@ constexpr std::string_view kDeviceIoError = "Device I/O error";
 constexpr std::string_view kOutOfPaper = "Out of paper";
 constexpr std::string_view kOutOfMemory = "Out of memory";
 constexpr std::string_view kInputPastEnd = "Input past end of file";
+constexpr std::string_view kTooManyFiles = "Too many files";
+constexpr std::string_view kDiskNotReady = "Disk not ready";
 }  // namespace failure
 
 // Module names that the failure line shows.

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/machine.h"
+#if defined(KIVO_FAR_LINE_TABLE)
+#include "platform/far_line_table.h"
+#endif
 
 namespace kivo {
 
@@ -35,12 +38,16 @@ struct ViewState {
 };
 
 // Entry i (1 to lineCount) is the file position of the carriage return that ends line i;
-// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2.
+// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2. The DOS build keeps the
+// 64,004 bytes outside its 64 KiB data segment, behind the same two calls and Clear.
+#if !defined(KIVO_FAR_LINE_TABLE)
 struct LineTable {
   std::array<int32_t, kMaxLines + 1> entries{};
   int32_t& operator()(int i) { return entries[static_cast<size_t>(i)]; }
   int32_t operator()(int i) const { return entries[static_cast<size_t>(i)]; }
+  void Clear() { entries.fill(0); }
 };
+#endif
 
 // The slice of the document file that the screen is drawn from.
 struct ReadWindow {

@@ -13,13 +13,6 @@ namespace kivo {
 // Fills slots[0..count-1]: tokens in 1..count-1, the unsplit remainder in 0.
 void SplitTokens(std::string_view text, std::string_view delimiter, std::string* slots, int count);
 
-// The value of the number at the start of text (leading blanks, sign, digits, decimal point,
-// exponent E or D); 0 when text does not start with a number.
-double NumericValue(std::string_view text);
-
-// To the nearest whole number, halves to even; beyond the 16-bit range, its nearer end.
-int16_t RoundToInteger(double value);
-
 // Both halves, in order. Does not return when the usage text is shown.
 void LoadConfiguration(Program& p);
 

@@ -11,6 +11,7 @@
 #include "platform/dos_names.h"
 #include "startup/options.h"
 #include "text/input_field.h"
+#include "text/number.h"
 #include "text/strings.h"
 #include "viewer/ruler.h"
 
@@ -39,7 +40,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 // The COLOR field at 1-based position from, length characters; empty beyond the line's end.
 int16_t ColorField(const std::string& line, size_t from, size_t length) {
   if (from > line.size()) return 0;
-  return RoundToInteger(NumericValue(std::string_view(line).substr(from - 1, length)));
+  return ReadNumber(std::string_view(line).substr(from - 1, length)).rounded;
 }
 
 void ApplyColorRecord(ColorScheme& c, const std::string& line) {
@@ -78,7 +79,7 @@ void ApplySettingsLine(Program& p, const std::string& raw) {
   } else if (StartsWith(line, "COLOR=")) {
     ApplyColorRecord(p.colors, line);
   } else {
-    PrintText(m, "Invalid record type in KIVO.INI: " + line, true);
+    PrintLines(m, "Invalid record type in KIVO.INI: \1\n", line);
     WaitKey(m, p.view.mousePresent, kInvalidRecordPause);
   }
 }
@@ -149,10 +150,12 @@ void LoadSettings(Program& p) {
   BuildRulerTemplate(p);
   p.lineTable(0) = -1;
 
-  if (!p.skipSettingsFile) {
+  // Where the output is a file or a pipe only the text goes out: colours and printer do not
+  // matter, and the file's messages would land in the text.
+  if (!p.skipSettingsFile && !m.display.TextOnly()) {
     std::string name = FindSettingsFile(m.dos);
     if (!name.empty()) {
-      PrintText(m, "Using " + name + "...", true);
+      PrintLines(m, "Using \1...\n", name);
       int file = m.dos.Open(name, FileMode::Input);
       std::string line;
       while (m.dos.ReadLine(file, line)) ApplySettingsLine(p, line);

@@ -17,28 +17,26 @@ namespace {
 constexpr char kStatusTemplate[] =
     "==\\                           \\ \\            \\ Line #####:##### Col ####:####===";
 
-std::string MouseTopBar() {
-  std::string bar = "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  ";
-  bar += "\x1b \x1a \x18 \x19 ==";
-  return bar;
-}
-
-std::string PlainTopBar() {
-  return "== Press F1 for Help, Esc to Quit " + std::string(46, '=');
-}
+constexpr std::string_view kMouseTopBar =
+    "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  \x1b \x1a \x18 \x19 ==";
+constexpr std::string_view kPlainTopBar =
+    "== Press F1 for Help, Esc to Quit ==============================================";
+// A message field of 80 columns.
+constexpr std::string_view kMessageTemplate =
+    "\\                                                                              \\";
 
 }  // namespace
 
 void InitializeProgram(Program& p) {
-  p.lineTable.entries.fill(0);
+  p.lineTable.Clear();
   p.view.pageLines = 20;
   p.view.mousePresent = p.machine.mouse.Reset();
-  p.messageTemplate = "\\" + std::string(78, ' ') + "\\";
+  p.messageTemplate = kMessageTemplate;
   if (p.view.mousePresent != 0) {
-    p.topBar = MouseTopBar();
+    p.topBar = kMouseTopBar;
     p.machine.mouse.SetPosition(1, 6);
   } else {
-    p.topBar = PlainTopBar();
+    p.topBar = kPlainTopBar;
   }
   p.statusTemplate = kStatusTemplate;
 }
@@ -48,7 +46,8 @@ int RunProgram(Program& p) {
   InitializeProgram(p);
   ClearScreen(m);
   p.programName = NameFromSlot(p.slots.name);
-  if (p.programName == "KIVO") {
+  // The start-up line is screen talk; where the output is a file or a pipe, it is the text.
+  if (p.programName == "KIVO" && !m.display.TextOnly()) {
     PrintText(m,
               "KIVO file viewer               Last revised "
               "03/31/93"

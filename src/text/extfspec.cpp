@@ -15,13 +15,25 @@ bool RefusedCharacter(unsigned char c) {
          std::string_view("+,;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool Holds(const std::string& s, char c) {
-  return s.find(c) != std::string::npos;
+bool Holds(std::string_view s, char c) {
+  return s.find(c) != std::string_view::npos;
+}
+
+// Appends c as an 8.3 name: up to 8 characters before its first ".", then, when it has one,
+// the "." and up to 3 characters after it. False when those 3 hold another ".".
+bool AppendShortName(std::string& out, std::string_view c) {
+  const size_t q = c.find('.');
+  out.append(c.substr(0, q < 8 ? q : 8));
+  if (q == std::string_view::npos) return true;
+  const std::string_view extension = c.substr(q + 1, 3);
+  out += '.';
+  out.append(extension);
+  return !Holds(extension, '.');
 }
 
 // The result without its trailing "\", for the directory test.
-std::string WithoutTrailingSlash(const std::string& result) {
-  return result.substr(0, result.size() - 1);
+std::string_view WithoutTrailingSlash(const std::string& result) {
+  return std::string_view(result).substr(0, result.size() - 1);
 }
 
 }  // namespace
@@ -29,29 +41,32 @@ std::string WithoutTrailingSlash(const std::string& result) {
 void EXTFSPEC(Dos& dos, const std::string& specification, const std::string& defaultExtension,
               std::string& result, int16_t& status) {
   // The typed name is copied first: the caller may pass the same string as result.
-  std::string s = UpperAscii(specification);
-  std::string e = UpperAscii(defaultExtension);
+  std::string typed = UpperAscii(specification);
+  const std::string extensions = UpperAscii(defaultExtension);
   result.clear();
   status = 0;
-  if (s.empty()) status = -1;
+  if (typed.empty()) status = -1;
 
-  e = !e.empty() && e[0] == '.' ? e.substr(1, 3) : e.substr(0, 3);
+  std::string_view e = extensions;
+  if (!e.empty() && e[0] == '.') e.remove_prefix(1);
+  e = e.substr(0, 3);
 
   // Every character is checked, even after a fault.
-  for (char& c : s) {
+  for (char& c : typed) {
     if (RefusedCharacter(static_cast<unsigned char>(c))) status = -1;
     if (c == '/') c = '\\';
   }
   if (status == -1) return;
+  std::string_view s = typed;
 
   // Drive.
   std::string drive;
   size_t colon = s.find(':');
-  if (colon == std::string::npos) {
+  if (colon == std::string_view::npos) {
     drive = dos.GetCurrentDrive();
   } else if (colon == 1) {
-    drive = s.substr(0, 1);
-    s.erase(0, 2);
+    drive.assign(1, s[0]);
+    s.remove_prefix(2);
     std::string previous = dos.GetCurrentDrive();
     if (drive != previous) {
       dos.SetCurrentDrive(drive);
@@ -62,31 +77,34 @@ void EXTFSPEC(Dos& dos, const std::string& specification, const std::string& def
     status = -1;
   }
   if (Holds(s, ':')) status = -1;
-  result = drive + ":\\";
+  result = drive;
+  result += ":\\";
   if (status == -1) return;
 
   // Starting point: the root, or the drive's current directory.
   if (!s.empty() && s[0] == '\\') {
-    s.erase(0, 1);
+    s.remove_prefix(1);
   } else {
     std::string current = dos.GetCurrentDirectory(drive);
-    if (!current.empty()) current.erase(0, 1);
-    if (!current.empty()) result += current + "\\";
+    if (current.size() > 1) {
+      result.append(current, 1);
+      result += '\\';
+    }
   }
 
-  // Directory components; the first pass always runs, further ones only while sound.
+  // Directory components; the first pass always runs, further ones only while sound. A
+  // last component of "." or ".." is a directory too.
   bool found = false;
   do {
-    if (s == "." || s == "..") s += '\\';
-    size_t p = s.find('\\');
-    found = p != std::string::npos;
+    size_t p = s == "." || s == ".." ? s.size() : s.find('\\');
+    found = p != std::string_view::npos;
     if (!found) break;
     if (p == 0) {
       status = -1;
       break;
     }
-    std::string c = s.substr(0, p);
-    s.erase(0, p + 1);
+    const std::string_view c = s.substr(0, p);
+    s.remove_prefix(p < s.size() ? p + 1 : p);
     if (c == "..") {
       if (result.size() > 3) {
         result.pop_back();
@@ -95,49 +113,34 @@ void EXTFSPEC(Dos& dos, const std::string& specification, const std::string& def
         status = -1;
       }
     } else if (c != ".") {
-      size_t q = c.find('.');
-      if (q != std::string::npos) {
-        std::string name = c.substr(0, q).substr(0, 8);
-        std::string extension = c.substr(q + 1, 3);
-        if (Holds(extension, '.')) status = -1;  // the loop ends after this level
-        result += name + "." + extension + "\\";
-      } else {
-        result += c.substr(0, 8) + "\\";
-      }
+      if (!AppendShortName(result, c)) status = -1;  // the loop ends after this level
+      result += '\\';
     }
   } while (found && status == 0);
   if (status == -1) return;
 
   // File name.
-  std::string n = s;
-  size_t q = n.find('.');
-  if (q != std::string::npos) {
-    std::string name = n.substr(0, q).substr(0, 8);
-    std::string extension = n.substr(q + 1, 3);
-    if (Holds(name, '.') || Holds(extension, '.')) status = -1;
-    n = name + "." + extension;
-  } else {
-    n = n.substr(0, 8);
-  }
+  std::string n;
+  if (!AppendShortName(n, s)) status = -1;
 
   // Completion.
-  if (!n.empty() && status != 0) {
+  if (!n.empty() && status == 0 && dos.DirectoryExists(result + n)) {
     result += n;
-    if (!Holds(n, '.')) result += "." + e;
+    result += "\\*.*";
     return;
   }
-  if (!n.empty()) {
-    if (dos.DirectoryExists(result + n)) {
-      result += n + "\\*.*";
-      return;
-    }
-    if (result.size() > 3 && !dos.DirectoryExists(WithoutTrailingSlash(result))) status = 2;
-    result += n;
-    if (!Holds(n, '.')) result += "." + e;
+  if ((n.empty() || status == 0) && result.size() > 3 &&
+      !dos.DirectoryExists(WithoutTrailingSlash(result)))
+    status = 2;
+  if (n.empty()) {
+    result += "*.*";
     return;
   }
-  if (result.size() > 3 && !dos.DirectoryExists(WithoutTrailingSlash(result))) status = 2;
-  result += "*.*";
+  result += n;
+  if (!Holds(n, '.')) {
+    result += '.';
+    result.append(e);
+  }
 }
 
 }  // namespace kivo

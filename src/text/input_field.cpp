@@ -199,14 +199,16 @@ std::string EditField(Machine& m, int16_t mousePresent, int16_t fieldColumn, int
 std::string WaitKey(Machine& m, int16_t mousePresent, int16_t tenths) {
   while (!m.keyboard.ReadKey().empty()) {
   }
-  // The clock is monotonic, so the elapsed time never goes negative and a wait that spans
-  // midnight ends on time.
-  const double start = m.clock.Seconds();
-  const double limit = tenths == 0 ? 6000.0 : tenths / 10.0;
-  m.keyboard.SetWaitLimit(start + limit);
+  // The clock is monotonic and read as a difference, so the elapsed time never goes negative
+  // and a wait that spans midnight ends on time.
+  const uint32_t start = m.clock.Milliseconds();
+  const uint32_t limit = tenths == 0  ? 6000000u
+                         : tenths < 0 ? 0u
+                                      : static_cast<uint32_t>(tenths) * 100u;
+  m.keyboard.SetWaitLimit(true, start + limit);
   std::string key = m.keyboard.ReadKey();
   while (key.empty()) {
-    if (m.clock.Seconds() - start >= limit) break;
+    if (m.clock.Milliseconds() - start >= limit) break;
     key = m.keyboard.ReadKey();
     if (key.empty() && mousePresent != 0) {
       int16_t left = 0, right = 0;
@@ -214,7 +216,7 @@ std::string WaitKey(Machine& m, int16_t mousePresent, int16_t tenths) {
       if (left + right != 0) key = "X";
     }
   }
-  m.keyboard.SetWaitLimit(0);
+  m.keyboard.SetWaitLimit(false, 0);
   return key;
 }
 

@@ -7,22 +7,9 @@
 namespace kivo {
 
 void RINSTR(std::string_view text, std::string_view pattern, int16_t& result) {
-  // The first occurrence of the reversed pattern in the reversed text is the last one in text.
-  std::string t(text);
-  std::string p(pattern);
-  ReverseText(t);
-  ReverseText(p);
-  size_t k = 0;  // 1-based position in t, 0 for none
-  if (!t.empty() && p.size() <= t.size()) {
-    size_t found = t.find(p);
-    if (found != std::string::npos) k = found + 1;
-  }
-  if (k == 0) {
-    result = 0;
-    return;
-  }
-  result = static_cast<int16_t>(static_cast<int32_t>(text.size()) -
-                                static_cast<int32_t>(pattern.size()) - static_cast<int32_t>(k) + 2);
+  // An empty text holds nothing, not even the empty pattern.
+  const size_t found = text.empty() ? std::string_view::npos : text.rfind(pattern);
+  result = found == std::string_view::npos ? 0 : static_cast<int16_t>(found + 1);
 }
 
 void ReverseText(std::string& s) {

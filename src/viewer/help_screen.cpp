@@ -12,30 +12,30 @@ namespace kivo {
 
 namespace {
 
-constexpr std::string_view kCredit = "KIVO file viewer, from the KIVO project.";
-
-// Blanks are significant: the third line fills all 80 columns and the eleventh ends in five
+// Blanks are significant: the fourth line fills all 80 columns and the twelfth ends in five
 // blanks.
-constexpr std::string_view kKeyLines[] = {
-    "Available keys:                           Alt-J or Alt-G jump to DOS",
-    "  Up        move up one line              Alt-M  mark top line for copy/print",
-    "  Down      move down one line            Alt-B  mark bottom line for copy/print",
-    "  Home/End  move to top/bottom of doc     Alt-U  unmark all lines",
-    "  PgUp/PgDn move screen's worth in doc    Alt-C or Alt-D copy marked/all lines",
-    "  +/-/G/#   go to given line number       Alt-P  print marked/all lines",
-    "  Right     move right one column         \\ or / or F  search for text",
-    "  Left      move left one column          F3     search for same text again",
-    "  Tab       move 8 columns to the right   Alt-E  shift to 43/50 lines (EGA/VGA)",
-    "  Shift-Tab move 8 columns to the left    Alt-R  show ruler line",
-    "  Ctrl-Right move to far right of doc     ",
-    "  Ctrl-Left move to far left of document  Ctrl-F page eject on printer",
-    "  F1        get this help screen          Esc    leave program",
-};
+constexpr std::string_view kKeyText =
+    "KIVO file viewer, from the KIVO project.\n"
+    "Available keys:                           Alt-J or Alt-G jump to DOS\n"
+    "  Up        move up one line              Alt-M  mark top line for copy/print\n"
+    "  Down      move down one line            Alt-B  mark bottom line for copy/print\n"
+    "  Home/End  move to top/bottom of doc     Alt-U  unmark all lines\n"
+    "  PgUp/PgDn move screen's worth in doc    Alt-C or Alt-D copy marked/all lines\n"
+    "  +/-/G/#   go to given line number       Alt-P  print marked/all lines\n"
+    "  Right     move right one column         \\ or / or F  search for text\n"
+    "  Left      move left one column          F3     search for same text again\n"
+    "  Tab       move 8 columns to the right   Alt-E  shift to 43/50 lines (EGA/VGA)\n"
+    "  Shift-Tab move 8 columns to the left    Alt-R  show ruler line\n"
+    "  Ctrl-Right move to far right of doc     \n"
+    "  Ctrl-Left move to far left of document  Ctrl-F page eject on printer\n"
+    "  F1        get this help screen          Esc    leave program\n"
+    "\n";
 
 constexpr std::string_view kMarkedTemplate = "Current line range marked:      ##### to #####";
-constexpr std::string_view kNothingMarked = "No lines are marked at this point.";
-constexpr std::string_view kNoSearch = "No search word in the queue.";
-constexpr std::string_view kPressF3 = "  Pressing F3 will search for next occurrence of it.";
+constexpr std::string_view kNothingMarked = "No lines are marked at this point.\n";
+constexpr std::string_view kNoSearch = "No search word in the queue.\n";
+constexpr std::string_view kLastSearch = "Last search text was \"\1\", found at line";
+constexpr std::string_view kPressF3 = "\1\n  Pressing F3 will search for next occurrence of it.\n";
 constexpr std::string_view kReturnPrompt = "Press a key to return to document";
 
 }  // namespace
@@ -44,26 +44,24 @@ void ShowHelp(Program& p) {
   Machine& m = p.machine;
   const ViewState& v = p.view;
   ClearScreen(m);
-  PrintText(m, kCredit, true);
-  for (std::string_view line : kKeyLines) PrintText(m, line, true);
-  PrintText(m, "", true);
+  PrintLines(m, kKeyText);
 
   if (v.markFirst == 0)
-    PrintText(m, kNothingMarked, true);
+    PrintLines(m, kNothingMarked);
   else
     PrintFormatted(m, kMarkedTemplate, {v.markFirst, v.markLast}, true);
 
   if (p.searchText.empty()) {
-    PrintText(m, kNoSearch, true);
+    PrintLines(m, kNoSearch);
   } else {
+    PrintLines(m, kLastSearch, p.searchText);
     // The line number as the run-time library prints it: a blank in front, or the minus sign.
-    std::string number = std::to_string(v.foundLine);
-    if (v.foundLine >= 0) number.insert(0, 1, ' ');
-    PrintText(m, "Last search text was \"" + p.searchText + "\", found at line" + number, true);
-    PrintText(m, kPressF3, true);
+    if (v.foundLine >= 0) PrintText(m, " ", false);
+    PrintLines(m, kPressF3, DecimalText(v.foundLine));
   }
 
-  PrintText(m, p.logoString + std::string(kReturnPrompt), false);
+  PrintText(m, p.logoString, false);
+  PrintText(m, kReturnPrompt, false);
   // The key or click that closes the screen is dropped, never run as a command.
   WaitKey(m, v.mousePresent, 0);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/console.h"
+
 namespace kivo {
 
 namespace {
@@ -28,7 +30,7 @@ void BuildRulerLine(Program& p) {
   std::string line = p.rulerTemplate.substr(static_cast<size_t>((left - 1) % 10), 80);
   int d = ((left - 1) / 10) * 10;
   for (int n = d + 10; n <= d + 80; n += 10) {
-    std::string label = std::to_string(n / 10);
+    std::string label = DecimalText(n / 10);
     int k = n - left;
     int start = k - static_cast<int>(label.size()) + 1;
     if (start > 0) line.replace(static_cast<size_t>(start - 1), label.size(), label);

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "viewer/command_loop.h"
+#include "viewer/document_text.h"
 #include "viewer/draw_screen.h"
 
 namespace kivo {
@@ -28,9 +29,14 @@ int16_t ViewDocument(Program& p, int16_t startLine) {
   SetColors(p.machine, p.colors.textColors.fg, p.colors.textColors.bg);
   p.window.windowFirst = 0;
   p.window.windowLast = 0;
-  p.machine.display.EnterViewer();
-  DrawScreen(p);
-  int16_t result = CommandLoop(p);
+  int16_t result = 0;
+  if (p.machine.display.TextOnly()) {
+    WriteDocumentText(p);  // no screen to view it on: the text goes out as plain lines
+  } else {
+    p.machine.display.EnterViewer();
+    DrawScreen(p);
+    result = CommandLoop(p);
+  }
   p.machine.dos.CloseAll();
   p.documentFile = 0;
   return result;

@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kPageLines = 20;  // a 25-row screen
 
-// The line a copy named KIVO prints at start-up, before anything else.
-const std::string kStartLine =
-    "KIVO file viewer               Last revised 03/31/93    Reading file...\n";
-
 std::vector<std::string> GuideLines() {
   std::ifstream in(std::string(KIVO_SOURCE_DIR) + "/docs/guide.txt");
   std::vector<std::string> lines;
@@ -449,8 +445,8 @@ TEST(ViewerWithoutTerminal, UsageRequestPrintsTheUsageTextToAPipe) {
       "  /? or /HELP or HELP gives you this syntactical help\n"
       "\n"
       "Once you're in the program, press F1 to see a list of key options.\n";
-  ASSERT_EQ(run.out.rfind(kStartLine, 0), 0u) << run.out;
-  std::string usage = run.out.substr(kStartLine.size());
+  // The start-up line belongs to the screen: a pipe gets only the usage text.
+  std::string usage = run.out;
   size_t creditEnd = usage.find('\n');
   ASSERT_NE(creditEnd, std::string::npos) << usage;
   std::string credit = usage.substr(0, creditEnd);
@@ -463,16 +459,45 @@ TEST(ViewerWithoutTerminal, UsageRequestPrintsTheUsageTextToAPipe) {
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "no terminal controls in a pipe";
 }
 
-TEST(ViewerWithoutTerminal, RefusesToViewWithOneLineAndStatus1) {
+// With standard output a pipe or a file the document is written there as configqz extract
+// writes it (UTF-8, LF), whatever standard input is, and the run ends with status 0.
+TEST(ViewerWithoutTerminal, StandardOutputAPipeOrAFileGetsTheDocumentAsText) {
+  PipedRun extract =
+      RunWithPipes({std::string(KIVO_BINARY_DIR) + "/configqz", "extract", ViewerPath()});
+  ASSERT_TRUE(extract.status.exited && extract.status.code == 0) << extract.err;
+  std::string guide;
+  for (const std::string& line : GuideLines()) guide += line + "\n";
+  EXPECT_EQ(extract.out, guide);
+
   PipedRun run = RunWithPipes({ViewerPath()}, 10, "/tmp");
   ASSERT_FALSE(run.timedOut);
-  EXPECT_TRUE(run.status.exited && run.status.code == 1) << run.status.Describe();
-  // The start-up line, then the refusal: one line.
-  ASSERT_EQ(run.out.rfind(kStartLine, 0), 0u) << run.out;
-  std::string refusal = run.out.substr(kStartLine.size()) + run.err;
-  ASSERT_FALSE(refusal.empty());
-  EXPECT_EQ(refusal.find('\n'), refusal.size() - 1) << "one line: " << refusal;
-  EXPECT_EQ(refusal.find('\x1b'), std::string::npos) << refusal;
+  EXPECT_TRUE(run.status.exited && run.status.code == 0) << run.status.Describe() << run.err;
+  EXPECT_EQ(run.out, extract.out);
+  EXPECT_EQ(run.err, "");
+
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string file = dir.path() + "/guide.txt";
+  PipedRun toFile =
+      RunWithPipes({"/bin/sh", "-c", "exec \"$0\" >\"$1\" </dev/null", ViewerPath(), file});
+  EXPECT_TRUE(toFile.status.exited && toFile.status.code == 0) << toFile.status.Describe();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), extract.out);
+  EXPECT_EQ(toFile.err, "");
+}
+
+// In a pipeline the reader gets the first lines; a full disk is reported with status 1.
+TEST(ViewerWithoutTerminal, InAPipelineAndOnAFullDisk) {
+  PipedRun head = RunWithPipes({"/bin/sh", "-c", "\"$0\" | head -n 2", ViewerPath()});
+  EXPECT_TRUE(head.status.exited && head.status.code == 0) << head.status.Describe();
+  std::string first2;
+  const auto guide = GuideLines();
+  for (size_t i = 0; i < 2 && i < guide.size(); ++i) first2 += guide[i] + "\n";
+  EXPECT_EQ(head.out, first2);
+
+  PipedRun full = RunWithPipes({"/bin/sh", "-c", "exec \"$0\" >/dev/full", ViewerPath()});
+  EXPECT_TRUE(full.status.exited && full.status.code == 1) << full.status.Describe();
+  EXPECT_EQ(full.err, "kivo: cannot write to standard output: No space left on device\n");
 }
 
 TEST(ViewerWithoutTerminal, StandardInputNotATerminalIsRefusedToo) {

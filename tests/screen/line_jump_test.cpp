@@ -45,7 +45,30 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"1ex", 1}, NumberCase{"32767", 32767}, NumberCase{"99999", 32767},
         NumberCase{"-32768", -32768}, NumberCase{"-99999", -32768}, NumberCase{"1e99", 32767},
         NumberCase{"1e999", 32767}, NumberCase{"9e-99", 0}, NumberCase{"&H10", 0},
-        NumberCase{"0e999", 0}, NumberCase{"00e99", 0}, NumberCase{"-0d99", 0}));
+        NumberCase{"0e999", 0}, NumberCase{"00e99", 0}, NumberCase{"-0d99", 0},
+        // Exact at the rounding digit, however far from it the digits go.
+        NumberCase{"32766.5", 32766}, NumberCase{"32767.5", 32767}, NumberCase{"-32768.5", -32768},
+        NumberCase{"-32767.5", -32768}, NumberCase{"-32769", -32768},
+        NumberCase{"327675e-1", 32767}, NumberCase{"32768e0", 32767},
+        NumberCase{"1.49999999999999999999", 1}, NumberCase{"2.50000000000000000001", 3},
+        NumberCase{"2.50000000000000000000", 2}, NumberCase{"0.5", 0}, NumberCase{"5e-1", 0},
+        NumberCase{"6e-1", 1}, NumberCase{"0.05e1", 0}, NumberCase{"0.0051e2", 1},
+        NumberCase{"99999e-5", 1}, NumberCase{"12345.6789", 12346},
+        NumberCase{"123456789e-4", 12346}, NumberCase{"0.000123e4", 1},
+        NumberCase{"000000000000000000000000012", 12}, NumberCase{"1.5e1", 15},
+        NumberCase{"12345678901234567890e-15", 12346}, NumberCase{"1e99999999", 32767},
+        NumberCase{"-1e-99999999", 0}, NumberCase{"1.e2", 100}, NumberCase{"1.5e", 2},
+        NumberCase{"1e2.5", 100}, NumberCase{"- 5", 0}, NumberCase{"+-5", 0}));
+
+TEST(EntryNumber, VeryLongEntriesStayExact) {
+  // 10^5 written with 3000 zeros after it and an exponent that takes them back.
+  EXPECT_EQ(EntryNumber("1" + std::string(3000, '0') + "e-2996"), 10000);
+  EXPECT_EQ(EntryNumber("0." + std::string(3000, '0') + "25e3002"), 25);
+  EXPECT_EQ(EntryNumber("0." + std::string(3000, '0') + "5e3000"), 0);
+  EXPECT_EQ(EntryNumber("0." + std::string(3000, '0') + "5" + std::string(50, '0') + "1e3000"), 1);
+  EXPECT_EQ(EntryNumber(std::string(300000, '7')), 32767);
+  EXPECT_EQ(EntryNumber("0." + std::string(300000, '0') + "1e9"), 0);
+}
 
 // topLine 10 of 38 lines; the command key, the entry as typed, the topLine after.
 struct JumpCase {

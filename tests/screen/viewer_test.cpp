@@ -387,6 +387,24 @@ TEST_F(ProgramTest, OtherNamePrintsNothingAtStartUp) {
   EXPECT_EQ(sm.display.consoleOutput.find("KIVO file viewer"), std::string::npos);
 }
 
+// With standard output a file or a pipe the document goes there line by line instead of to a
+// screen: no start-up line, no settings file, no viewer, every line however long, status 0.
+TEST_F(ProgramTest, TextOnlyOutputWritesEveryLineAndNoScreen) {
+  std::vector<std::string> lines = NumberedLines(2000);  // many 6,000-byte chunks
+  lines[5] = "a\tb";
+  lines[1000] = std::string(20000, 'w');  // longer than a chunk
+  lines[1001] = "";
+  Install(lines);
+  sm.dos.AddFile("C:\\KIVO.INI", "PORT=LPT2:\r\nNOT A RECORD\r\n");  // says nothing here
+  sm.display.textOnly = true;
+  EXPECT_EQ(RunProgram(p), 0);
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\n";
+  EXPECT_EQ(sm.display.consoleOutput, expected);
+  EXPECT_EQ(sm.display.viewerEntries, 0);
+  EXPECT_EQ(sm.dos.openFiles(), 0);
+}
+
 struct BadBlockCase {
   int16_t lineCount;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "configqz/failure.h"
+#include "configqz/transliterate.h"
 #include "document/tail.h"
 #include "platform/cp437.h"
 
@@ -32,10 +33,34 @@ struct LineBuilder {
       line.push_back(static_cast<char>(ch));
     } else if (const auto code = kivo::UnicodeToCp437(ch)) {
       line.push_back(static_cast<char>(*code));
-    } else {
+    } else if (options.strict) {
       out.problems.push_back(Where() + ": " + CodePointName(ch) + " has no glyph in code page 437");
+    } else {
+      Replace(ch);
     }
     ++column;
+  }
+
+  // Writes the nearest text for ch and counts it; the first few different ones are examples.
+  void Replace(char32_t ch) {
+    const auto text = Transliterate(ch);
+    const std::string written = text ? *text : "?";
+    line += written;
+    Replacements& r = out.replaced;
+    ++r.count;
+    if (r.examples.size() == Replacements::kExamples ||
+        std::find(r.shown.begin(), r.shown.end(), ch) != r.shown.end()) {
+      return;
+    }
+    r.shown.push_back(ch);
+    std::string shown;
+    if (ch >= 0x20 && (ch < 0x7F || ch >= 0xA0)) {  // a control character is not shown
+      shown = " ";
+      kivo::AppendUtf8(shown, ch);
+    }
+    r.examples.push_back(Where() + ": " + CodePointName(ch) + shown + " written as " +
+                         (written.empty() ? std::string("nothing") : Cp437ToUtf8(written)) +
+                         (text ? "" : " (no transliteration)"));
   }
 
   void Invalid() {

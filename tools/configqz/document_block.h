@@ -21,19 +21,33 @@ constexpr int kMaxLineLength = 32767;
 struct TextOptions {
   Encoding encoding = Encoding::Auto;
   bool keepTabs = false;
+  // A UTF-8 character without a glyph is a problem instead of being replaced.
+  bool strict = false;
   std::string label = "TEXT";  // names the file in messages
 };
 
-// The text as code page 437 lines. problems lists, one line each, every character without a
-// glyph ("LABEL:LINE:COLUMN: ..."), bad UTF-8 and the first limit that is exceeded; the
-// lines are usable only when it is empty.
+// How many characters without a glyph were written as their transliteration (or "?"), and
+// the first occurrence of a few different ones: "LABEL:LINE:COLUMN: U+2010 X written as -".
+struct Replacements {
+  static constexpr size_t kExamples = 5;
+  long count = 0;
+  std::vector<std::string> examples;
+  std::vector<char32_t> shown;  // the characters of the examples
+};
+
+// The text as code page 437 lines. problems lists, one line each, bad UTF-8, every character
+// without a glyph when strict ("LABEL:LINE:COLUMN: ...") and the first limit that is
+// exceeded; the lines are usable only when it is empty.
 struct ConvertedText {
   std::vector<std::string> lines;
   std::vector<std::string> problems;
+  Replacements replaced;
 };
 
 // Lines end at LF, CR LF or a lone CR; a last line needs no line end; an empty text is one
-// empty line. Tabs expand to the next multiple of 8 columns unless keepTabs.
+// empty line. Tabs expand to the next multiple of 8 columns unless keepTabs. Unless strict, a
+// UTF-8 character without a glyph becomes its transliteration, or "?" when it has none (so
+// does a control character other than the tab).
 ConvertedText ConvertText(std::string_view bytes, const TextOptions& options);
 
 // The block bytes for lines that passed ConvertText.

@@ -61,8 +61,11 @@ const char* KindName(kivo::ImageKind kind) {
 
 int64_t DocumentBlockOffset(const Executable& exe) {
   if (exe.image.imageLength == static_cast<int64_t>(exe.bytes.size())) {
-    Refuse(exe.path + ": nothing behind the load image (" + std::to_string(exe.image.imageLength) +
-           " bytes): no document attached");
+    // Typically a document that went through strip, which keeps only what the headers name.
+    Refuse(exe.path + ": no document attached: nothing behind the load image (" +
+           std::to_string(exe.image.imageLength) +
+           " bytes). A document is kept behind the load image, so strip, or any tool that "
+           "rewrites the executable, cuts it off; make the document again with configqz make");
   }
   const auto offset = kivo::WalkToBlock(ReaderOver(exe.bytes), exe.image.imageLength, 2);
   if (!offset) {

@@ -27,7 +27,8 @@ Executable LoadExecutable(const std::string& path);
 // "MZ" or "ELF".
 const char* KindName(kivo::ImageKind kind);
 
-// The document block's offset (tail block 2); refuses when the tail is missing or cut.
+// The document block's offset (tail block 2); refuses when the tail is missing (saying how a
+// document loses it) or cut.
 int64_t DocumentBlockOffset(const Executable& exe);
 
 }  // namespace configqz

@@ -38,6 +38,26 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+namespace {
+
+// Everything left to read on fd; refuses with "LABEL: <reason>". Does not close fd.
+std::string ReadAll(int fd, const std::string& label) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Refuse(label + ": " + Reason());
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Refuse(path + ": " + Reason());
@@ -47,21 +67,24 @@ std::string ReadWholeFile(const std::string& path) {
     ::close(fd);
     Refuse(path + ": " + why);
   }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string why = Reason();
-      ::close(fd);
-      Refuse(path + ": " + why);
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  return ReadAll(fd, path);
+}
+
+std::string ReadStandardInput() {
+  return ReadAll(STDIN_FILENO, "standard input");
+}
+
+std::string CurrentDate() {
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  if (::localtime_r(&now, &local) == nullptr) Refuse("the clock is out of range");
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%m/%d/%y %H:%M", &local);
+  return buffer;
 }
 
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode) {

@@ -11,6 +11,9 @@ namespace configqz {
 // The whole file; refuses with "PATH: <reason>".
 std::string ReadWholeFile(const std::string& path);
 
+// Everything on standard input; refuses with "standard input: <reason>".
+std::string ReadStandardInput();
+
 // Writes bytes to path through a temporary file and rename, with that mode (umask does not
 // apply). Nothing is left behind on failure.
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode);
@@ -30,6 +33,9 @@ mode_t ReplacementMode(const std::string& path);
 
 // Modification time as MM/DD/YY HH:MM in local time.
 std::string ModificationDate(const std::string& path);
+
+// The time now as MM/DD/YY HH:MM in local time.
+std::string CurrentDate();
 
 // Permission bits a new plain file gets: 0666 less the umask.
 mode_t DefaultFileMode();

@@ -18,21 +18,28 @@ namespace {
 
 constexpr const char* kMakeHelp =
     "Usage: configqz make TEXT -o OUTPUT [OPTIONS]\n"
-    "Attaches the text file TEXT to a copy of the KIVO viewer and writes the executable\n"
-    "OUTPUT (mode 0755), which shows TEXT when it runs.\n"
+    "Attaches the text file TEXT (- for standard input) to a copy of the KIVO viewer and\n"
+    "writes the executable OUTPUT (mode 0755), which shows TEXT when it runs. UTF-8\n"
+    "characters without a glyph in code page 437 are written as their nearest text\n"
+    "(\"-\" for a typographic hyphen, \"EUR\" for the euro sign, \"?\" when there is none)\n"
+    "and counted on standard error.\n"
     "\n"
     "  -o, --output OUTPUT    the executable to write (required)\n"
     "  --title T              title on the status line, at most 30 characters\n"
-    "                         (default: the name of TEXT)\n"
+    "                         (default: the name of TEXT, or of OUTPUT for -)\n"
     "  --date D               date text, at most 14 characters\n"
-    "                         (default: TEXT's modification time, MM/DD/YY HH:MM)\n"
+    "                         (default: TEXT's modification time, or now for -;\n"
+    "                         MM/DD/YY HH:MM)\n"
     "  --name N               program name, at most 8 characters\n"
     "                         (default: OUTPUT's name in capitals, without extension)\n"
     "  --defaults OPTS        default options, at most 20 characters\n"
     "                         (default: \"/-MONO /PLPT1: . ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
     "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
+    "  --dos                  make a document for DOS: the viewer is the DOS viewer\n"
+    "                         (default: KIVO.EXE beside configqz)\n"
     "  --encoding E           auto (default), utf-8 or cp437\n"
+    "  --strict               refuse, naming each one, UTF-8 characters without a glyph\n"
     "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n"
     "  --allow-stray-markers  accept an opening marker that also occurs outside its slot\n"
     "                         when exactly one occurrence begins a whole slot\n";
@@ -43,15 +50,25 @@ const std::vector<OptionRule> kMakeOptions = {
     {"--defaults", "", true},   {"--logo", "", true},
     {"--viewer", "", true},     {"--encoding", "", true},
     {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
+    {"--strict", "", false},    {"--dos", "", false},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
 
 // A value derived from a file name: converted, then cut to the field.
-std::string DerivedField(SlotId id, const std::string& value, const std::string& option) {
+// Unless strict, a character without a glyph becomes its nearest text, as in the document.
+std::string DerivedField(SlotId id, const std::string& value, const std::string& option,
+                         bool strict) {
   const SlotFormat& format = SlotFormats()[static_cast<size_t>(id)];
-  std::string bytes = ValueToCp437(
-      value, std::string(format.key) + " taken from a file name (give " + option + ")");
+  std::string bytes = strict
+                          ? ValueToCp437(value, std::string(format.key) +
+                                                    " taken from a file name (give " + option + ")")
+                          : NearestCp437(value);
+  if (id == kNameSlot) {  // the name in capitals, letters from transliterations too
+    for (char& c : bytes) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
   if (bytes.size() > format.fieldWidth) bytes.resize(format.fieldWidth);
   return PaddedField(id, bytes);
 }
@@ -60,9 +77,6 @@ std::string DefaultName(const std::string& output) {
   std::string base = BaseName(output);
   const size_t dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
-  for (char& c : base) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return base;
 }
 
@@ -71,6 +85,15 @@ void RefuseSameFile(const std::string& output, const std::string& input, const c
     Refuse("make: the output " + output + " is the " + what + " " + input +
            "; it would be replaced");
   }
+}
+
+// The one report of characters that were replaced: how many, and a few with their places.
+void ReportReplacements(const Replacements& r, const std::string& label, std::ostream& err) {
+  if (r.count == 0) return;
+  err << "configqz: make: " << label << ": replaced " << r.count
+      << (r.count == 1 ? " character that has" : " characters that have")
+      << " no glyph in code page 437 (--strict refuses them), for example:\n";
+  for (const std::string& example : r.examples) err << "configqz:   " << example << "\n";
 }
 
 }  // namespace
@@ -86,32 +109,40 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   const auto output = args.Value("--output");
   if (!output || output->empty()) Refuse("make: no output given (-o OUTPUT)");
   const std::string& textPath = args.operands[0];
+  const bool fromInput = textPath == "-";
   TextOptions textOptions;
-  textOptions.label = textPath;
+  textOptions.label = fromInput ? "standard input" : textPath;
   textOptions.keepTabs = args.Has("--keep-tabs");
+  textOptions.strict = args.Has("--strict");
   if (const auto name = args.Value("--encoding")) {
     const auto encoding = ParseEncoding(*name);
     if (!encoding) Refuse("make: --encoding must be auto, utf-8 or cp437, not " + *name);
     textOptions.encoding = *encoding;
   }
-  const std::string viewerPath = args.Value("--viewer").value_or(ProgramDirectory() + "/kivo");
+  const bool dos = args.Has("--dos");
+  const std::string viewerPath =
+      args.Value("--viewer").value_or(ProgramDirectory() + (dos ? "/KIVO.EXE" : "/kivo"));
   const auto logoPath = args.Value("--logo");
 
-  RefuseSameFile(*output, textPath, "text file");
+  if (!fromInput) RefuseSameFile(*output, textPath, "text file");
   RefuseSameFile(*output, viewerPath, "viewer");
   if (logoPath) RefuseSameFile(*output, *logoPath, "logo file");
 
   // Slot values first: a refused value costs no reading of large files.
   SlotValues fields = SlotFieldsFromOptions(args);
   if (!fields[kNameSlot])
-    fields[kNameSlot] = DerivedField(kNameSlot, DefaultName(*output), "--name");
+    fields[kNameSlot] = DerivedField(kNameSlot, DefaultName(*output), "--name", textOptions.strict);
   if (!fields[kTitleSlot]) {
-    fields[kTitleSlot] = DerivedField(kTitleSlot, BaseName(textPath), "--title");
+    fields[kTitleSlot] = DerivedField(kTitleSlot, BaseName(fromInput ? *output : textPath),
+                                      "--title", textOptions.strict);
   }
-  if (!fields[kDateSlot]) fields[kDateSlot] = PaddedField(kDateSlot, ModificationDate(textPath));
+  if (!fields[kDateSlot]) {
+    fields[kDateSlot] =
+        PaddedField(kDateSlot, fromInput ? CurrentDate() : ModificationDate(textPath));
+  }
   if (!fields[kDefaultsSlot]) fields[kDefaultsSlot] = PaddedField(kDefaultsSlot, kDefaultOptions);
 
-  const std::string text = ReadWholeFile(textPath);
+  const std::string text = fromInput ? ReadStandardInput() : ReadWholeFile(textPath);
   const ConvertedText converted = ConvertText(text, textOptions);
   if (!converted.problems.empty()) {
     for (const std::string& problem : converted.problems) err << "configqz: " << problem << "\n";
@@ -123,6 +154,10 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   if (logoPath) logo = ReadLogoFile(ReadWholeFile(*logoPath), *logoPath);
 
   const Executable viewer = LoadExecutable(viewerPath);
+  if (dos && viewer.image.kind != kivo::ImageKind::Mz) {
+    Refuse("make: --dos needs a DOS viewer (an MZ executable); " + viewerPath + " is " +
+           KindName(viewer.image.kind));
+  }
   std::string image(viewer.Image());
   const auto offsets = LocateSlots(image, viewerPath, args.Has("--allow-stray-markers"));
   WriteSlots(image, offsets, fields);
@@ -130,6 +165,7 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   image += BuildLogoBlock(logo);
   image += BuildDocumentBlock(converted.lines);
   ReplaceFile(*output, image, 0755);
+  ReportReplacements(converted.replaced, textOptions.label, err);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "configqz/failure.h"
+#include "configqz/transliterate.h"
 #include "platform/cp437.h"
 
 namespace configqz {
@@ -71,6 +72,23 @@ std::string ValueToCp437(std::string_view value, std::string_view what) {
       Refuse(std::string(what) + ": " + CodePointName(ch) + " has no glyph in code page 437");
     }
     out.push_back(static_cast<char>(*code));
+    at += length;
+  }
+  return out;
+}
+
+std::string NearestCp437(std::string_view value) {
+  if (!IsValidUtf8(value)) return std::string(value);
+  std::string out;
+  size_t at = 0;
+  while (at < value.size()) {
+    size_t length = 0;
+    const char32_t ch = *DecodeUtf8(value, at, length);
+    if (const auto code = kivo::UnicodeToCp437(ch)) {
+      out.push_back(static_cast<char>(*code));
+    } else {
+      out += Transliterate(ch).value_or("?");
+    }
     at += length;
   }
   return out;

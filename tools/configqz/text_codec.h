@@ -27,6 +27,11 @@ std::string CodePointName(char32_t ch);
 // Refuses, naming the value, when a character has no glyph.
 std::string ValueToCp437(std::string_view value, std::string_view what);
 
+// A value configqz derives itself (a title from a file name) as code page 437 bytes: valid
+// UTF-8 is converted, a character without a glyph becoming its transliteration or "?";
+// other bytes are taken as they are.
+std::string NearestCp437(std::string_view value);
+
 // Code page 437 bytes as UTF-8, each byte by its PC glyph; a tab stays a tab.
 std::string Cp437ToUtf8(std::string_view bytes);
 

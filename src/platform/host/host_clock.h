@@ -1,4 +1,4 @@
-// Seconds on the host's monotonic clock: a timed wait never jumps with the wall clock.
+// The host's monotonic clock: a timed wait never jumps with the wall clock.
 #pragma once
 
 #include "platform/machine.h"
@@ -9,7 +9,7 @@ double MonotonicSeconds();
 
 class HostClock : public Clock {
  public:
-  double Seconds() override { return MonotonicSeconds(); }
+  uint32_t Milliseconds() override;
 };
 
 }  // namespace kivo

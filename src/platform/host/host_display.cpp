@@ -1,9 +1,15 @@
 // Display services on a terminal. Without one, console text goes to standard output as UTF-8
-// lines through the code page 437 table, and the viewer refuses to start.
+// lines through the code page 437 table; the viewer then writes its document there when
+// standard output is a file or a pipe, and refuses to start when only standard input is.
 #include "platform/host/host_display.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -39,6 +45,7 @@ void HostDisplay::RestoreCharacterSet() {
   terminal_.ClearGlyphs();
 }
 
+// Plain lines as configqz extract writes them: each byte as its glyph, a tab as a tab.
 void HostDisplay::ConsoleOutput(std::string_view text, bool endLine) {
   if (terminal_.Active()) {
     // The terminal shows video memory; a whole line printed (the start-up line, the
@@ -47,9 +54,28 @@ void HostDisplay::ConsoleOutput(std::string_view text, bool endLine) {
     return;
   }
   std::string out;
-  for (char ch : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(ch)));
+  for (char ch : text) {
+    if (ch == '\t')
+      out += ch;
+    else
+      AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(ch)));
+  }
   if (endLine) out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) StandardOutputFailed();
+}
+
+bool HostDisplay::TextOnly() {
+  return !terminal_.Active() && !isatty(STDOUT_FILENO);
+}
+
+void StandardOutputFailed() {
+  const int error = errno;
+  if (error == EPIPE) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+  std::fprintf(stderr, "kivo: cannot write to standard output: %s\n", std::strerror(error));
+  std::_Exit(1);
 }
 
 void HostDisplay::EnterViewer() {

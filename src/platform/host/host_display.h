@@ -21,9 +21,14 @@ class HostDisplay : public Display {
   void RestoreCharacterSet() override;
   void ConsoleOutput(std::string_view text, bool endLine) override;
   void EnterViewer() override;
+  bool TextOnly() override;  // no terminal and standard output is not one
 
  private:
   HostTerminal& terminal_;
 };
+
+// Standard output refused a write: a reader that closed the pipe ends the run as SIGPIPE
+// does for any filter; any other error is reported on standard error, with status 1.
+[[noreturn]] void StandardOutputFailed();
 
 }  // namespace kivo

@@ -119,7 +119,12 @@ std::string HostKeyboard::ReadKey() {
     }
     // Idle: wait for input, a resize, or the program's wait limit. Whatever ends the wait,
     // the program gets to look (a mouse report, a new size, the time).
-    int timeout = waitLimit_ > 0 ? MillisecondsUntil(waitLimit_) : -1;
+    int timeout = -1;
+    if (limited_) {
+      // The Clock runs modulo 2^32: the limit less the reading is the time left.
+      int32_t left = static_cast<int32_t>(waitLimit_ - HostClock().Milliseconds());
+      timeout = left > 0 ? left : 0;
+    }
     if (timeout == 0) return "";
     if (WaitForInput(timeout)) ReadInput();
     if (TakeDecodedKey(key)) return key;

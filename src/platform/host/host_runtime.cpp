@@ -6,18 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace kivo {
+#include "platform/host/host_display.h"
 
-std::string FailureLine(std::string_view text, std::string_view module, uint16_t place) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", 0x1000u, static_cast<unsigned>(place));
-  std::string line(text);
-  line += " in module ";
-  line += module;
-  line += " at address ";
-  line += address;
-  return line;
-}
+namespace kivo {
 
 void HostRuntime::Fail(std::string_view text, std::string_view module, uint16_t place) {
   terminal_.StopForMessage();
@@ -31,7 +22,7 @@ void HostRuntime::Fail(std::string_view text, std::string_view module, uint16_t 
 
 void HostRuntime::EndProgram() {
   terminal_.Stop();
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) StandardOutputFailed();  // the last of a text, say, on a full disk
   std::exit(dos_ != nullptr ? dos_->ExitCode() : 0);
 }
 

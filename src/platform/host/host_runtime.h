@@ -7,14 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure_line.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_terminal.h"
 #include "platform/machine.h"
 
 namespace kivo {
-
-// "<text> in module <module> at address 1000:<place as four hex digits>"
-std::string FailureLine(std::string_view text, std::string_view module, uint16_t place);
 
 class HostRuntime : public Runtime {
  public:

@@ -40,6 +40,7 @@ class ScriptedDisplay : public Display {
   int characterSetRestores = 0;
   std::string consoleOutput;  // everything the console printed, lines ended by '\n'
   int viewerEntries = 0;
+  bool textOnly = false;  // standard output stands for a file or a pipe
   std::vector<int> rowChanges;
 
   bool EgaPresent() override { return ega; }
@@ -50,12 +51,15 @@ class ScriptedDisplay : public Display {
   void RestoreCharacterSet() override;
   void ConsoleOutput(std::string_view text, bool endLine) override;
   void EnterViewer() override { ++viewerEntries; }
+  bool TextOnly() override { return textOnly; }
 };
 
 class ScriptedClock : public Clock {
  public:
-  double now = 1000.0;
-  double Seconds() override { return now; }
+  double now = 1000.0;  // seconds
+  uint32_t Milliseconds() override {
+    return static_cast<uint32_t>(static_cast<uint64_t>(now * 1000.0 + 0.5));
+  }
 };
 
 class ScriptedMouse : public MouseModel {

@@ -260,12 +260,12 @@ const Refusal kRefusals[] = {
     {"no glyph",
      "ok\nab\xe2\x98\x83\xf0\x9f\x98\x80\n",
      MzViewer(SlotRecord()),
-     {},
+     {"--strict"},
      "doc.txt:2:3: U+2603 has no glyph in code page 437"},
     {"control character",
      "a\x01\n",
      MzViewer(SlotRecord()),
-     {"--encoding", "utf-8"},
+     {"--encoding", "utf-8", "--strict"},
      "doc.txt:1:2: U+0001 has no glyph"},
     {"bad utf-8",
      "ok\nx\xff\n",
@@ -283,6 +283,11 @@ const Refusal kRefusals[] = {
      {"--encoding", "latin1"},
      "--encoding must be auto, utf-8 or cp437"},
     {"unknown option", "x\n", MzViewer(SlotRecord()), {"--colour"}, "unknown option --colour"},
+    {"dos with a native viewer",
+     "x\n",
+     ElfViewer(SlotRecord()),
+     {"--dos"},
+     "--dos needs a DOS viewer (an MZ executable);"},
     {"missing logo",
      "x\n",
      MzViewer(SlotRecord()),
@@ -299,11 +304,24 @@ INSTANTIATE_TEST_SUITE_P(Configqz, MakeRefusal, ::testing::ValuesIn(kRefusals),
                            return name;
                          });
 
-TEST(ConfigqzMake, EveryGlyphlessCharacterIsReported) {
+TEST(ConfigqzMake, DosTakesAnMzViewer) {
+  ScratchDir dir;
+  const std::string viewer = dir.Write("viewer", MzViewer(SlotRecord()), 0755);
+  const std::string text = dir.Write("doc.txt", "one\n");
+  const Outcome made =
+      RunTool({"make", text, "-o", dir.Path("README.EXE"), "--dos", "--viewer", viewer});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Outcome extracted = RunTool({"extract", dir.Path("README.EXE")});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, "one\n");
+}
+
+TEST(ConfigqzMake, StrictReportsEveryGlyphlessCharacter) {
   ScratchDir dir;
   const std::string viewer = dir.Write("viewer", MzViewer(SlotRecord()), 0755);
   const std::string text = dir.Write("t.txt", "\xe2\x98\x83 ok \xe2\x98\x83\n\tx\xe2\x82\xac\n");
-  const Outcome made = RunTool({"make", text, "-o", dir.Path("out"), "--viewer", viewer});
+  const Outcome made =
+      RunTool({"make", text, "-o", dir.Path("out"), "--viewer", viewer, "--strict"});
   EXPECT_EQ(made.status, 1);
   EXPECT_NE(made.err.find("t.txt:1:1: U+2603"), std::string::npos) << made.err;
   EXPECT_NE(made.err.find("t.txt:1:6: U+2603"), std::string::npos);
@@ -397,6 +415,37 @@ TEST(ConfigqzMake, WorksOnTheRealViewerImage) {
   EXPECT_NE(info.out.find("title       \"KIVO User's Guide\""), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("date        \"01/02/26 03:04\""), std::string::npos);
   EXPECT_EQ(RunTool({"extract", dir.Path("kivo")}).out, "Real viewer\n\xe2\x94\x80\xe2\x94\x80\n");
+}
+
+}  // namespace
+}  // namespace configqz_test
+
+namespace configqz_test {
+namespace {
+
+// strip keeps only what the ELF headers name, which is the load image: the document is gone.
+TEST(ConfigqzMake, InfoSaysAStrippedDocumentLostItsText) {
+  const std::string image = KIVO_BINARY_DIR "/kivo-image";
+  if (!Exists(image)) GTEST_SKIP() << "no viewer image built at " << image;
+  if (std::system("command -v strip >/dev/null") != 0) GTEST_SKIP() << "no strip installed";
+  ScratchDir dir;
+  const std::string text = dir.Write("notes.txt", "my notes\n");
+  Outcome run =
+      RunTool({"make", text, "-o", dir.Path("notes"), "--viewer", image, "--allow-stray-markers"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(std::system(("strip " + dir.Path("notes")).c_str()), 0);
+  for (const char* command : {"info", "extract"}) {
+    run = RunTool({command, dir.Path("notes")});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_NE(
+        run.err.find(dir.Path("notes") + ": no document attached: nothing behind the load image ("),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("so strip, or any tool that rewrites the executable, cuts it off; "
+                           "make the document again with configqz make\n"),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 }  // namespace

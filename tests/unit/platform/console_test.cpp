@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "platform/scripted/scripted_machine.h"
 
 namespace kivo {
@@ -54,6 +57,35 @@ TEST(FormatTemplateTest, FieldsAsTheTemplateSays) {
       {"TextAfterLastField", "x \\  \\ tail", {FormatValue("abcdef")}, "x abcd tail"},
   };
   for (const FormatCase& c : cases) EXPECT_EQ(Apply(c.tmpl, c.values), c.want) << c.name;
+}
+
+TEST(DecimalTextTest, DigitsAndSignAtTheEnds) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {10, "10"},
+      {32767, "32767"},
+      {-32768, "-32768"},
+      {100000, "100000"},
+      {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& [n, want] : cases) EXPECT_EQ(DecimalText(n), want);
+  EXPECT_EQ(FormatTemplate("###########", {FormatValue(INT32_MIN)}), "-2147483648");
+  EXPECT_EQ(FormatTemplate("##########", {FormatValue(INT32_MIN)}), "%-2147483648");
+}
+
+TEST_F(ConsoleTest, PrintLinesEndsLinesAtNewlinesAndPrintsTheInsertAsItIs) {
+  ClearScreen(m);
+  PrintLines(m, "one \1!\n\nthree\n\1 tail", "a\nb\1");
+  EXPECT_EQ(Row(1).substr(0, 10), "one a\nb\1! ");
+  EXPECT_EQ(Row(2), std::string(80, ' '));
+  EXPECT_EQ(Row(3).substr(0, 6), "three ");
+  EXPECT_EQ(Row(4).substr(0, 10), "a\nb\1 tail ");
+  EXPECT_EQ(m.video.cursorRow, 4);  // the text after the last newline leaves the line open
+  EXPECT_EQ(m.video.cursorColumn, 10);
+  EXPECT_EQ(sm.display.consoleOutput, "one a\nb\1!\n\nthree\na\nb\1 tail");
 }
 
 TEST_F(ConsoleTest, PrintTextEndsLinesAndScrollsFromTheLastRow) {

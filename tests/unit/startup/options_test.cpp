@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/scripted/scripted_machine.h"
 #include "program/program.h"
+#include "text/number.h"
 
 namespace kivo {
 namespace {
@@ -83,8 +84,9 @@ class NumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTest, ValueAndRounding) {
   const NumberCase& c = GetParam();
-  EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
-  EXPECT_EQ(RoundToInteger(NumericValue(c.text)), c.rounded) << c.text;
+  const Number n = ReadNumber(c.text);
+  EXPECT_EQ(n.sign, c.value > 0 ? 1 : c.value < 0 ? -1 : 0) << c.text;
+  EXPECT_EQ(n.rounded, c.rounded) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,11 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-", 0, 0}, NumberCase{".", 0, 0},
                       NumberCase{"40000", 40000, 32767}, NumberCase{"-40000", -40000, -32768}));
 
-TEST(NumericValue, HugeExponentRoundsToTheTop) {
-  EXPECT_GT(NumericValue("1E400"), 1e300);
-  EXPECT_EQ(RoundToInteger(NumericValue("1E400")), 32767);
-  EXPECT_EQ(RoundToInteger(NumericValue(std::string(400, '9'))), 32767);
-  EXPECT_EQ(NumericValue("1E-400"), 0);
+TEST(ReadNumber, HugeExponentRoundsToTheTop) {
+  EXPECT_EQ(ReadNumber("1E400").rounded, 32767);
+  EXPECT_EQ(ReadNumber(std::string(400, '9')).rounded, 32767);
+  // Exact, so a tiny value is still above zero; it rounds to 0.
+  EXPECT_EQ(ReadNumber("1E-400").sign, 1);
+  EXPECT_EQ(ReadNumber("1E-400").rounded, 0);
 }
 
 // ---- The token rules ----
@@ -308,7 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 1},
         UsageCase{"UnixHelp", kDelivered, "--help", "", true, 0},
         UsageCase{"UnixHelpAfterTokens", kDelivered, "/5 A B --help", "", true, 0},
-        UsageCase{"UnixHelpLong", "/-MONO", "--HELP", "", false, 0}),
+        UsageCase{"UnixHelpLong", "/-MONO", "--HELP", "", false, 0},
+        // --help prints what /? would print in its place.
+        UsageCase{"UnixHelpAfterDotOnTheCommandLine", kBlank20, ". --help", "", true, 0},
+        UsageCase{"UnixHelpBeforeDot", kBlank20, "--help .", "", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsTest, UnixVersion) {

@@ -306,5 +306,16 @@ TEST_P(WaitKeyTest, ReturnsKeyClickOrNothingOnTime) {
 INSTANTIATE_TEST_SUITE_P(Cases, WaitKeyTest, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The millisecond count wraps at 2^32 (after 4,294,967.296 s): a wait across it still ends on
+// time, and so does one whose start is just before it.
+TEST(WaitKey, EndsOnTimeAcrossTheMillisecondWrap) {
+  for (double start : {4294966.5, 4294967.29}) {
+    ScriptedMachine sm(0);
+    sm.clock.now = start;
+    EXPECT_EQ(WaitKey(sm.machine, 0, 20), "");
+    EXPECT_NEAR(sm.clock.now - start, 2.0, 0.05) << start;
+  }
+}
+
 }  // namespace
 }  // namespace kivo

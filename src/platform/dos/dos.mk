@@ -1,0 +1,89 @@
+# KIVO.EXE, the viewer as a real-mode DOS program (small model, 386 or later), and the DOS
+# programs its tests use. g++ compiles for 16-bit real mode (-m16); the linker script lays
+# the file out as a relocation-free MZ executable, and configqz attaches the guide.
+#   make -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=build/configqz [DOS_FLAGS=...]
+#   make -f src/platform/dos/dos.mk OUT=build-dos sizes    code bytes per object file
+OUT      ?= build-dos
+CONFIGQZ ?= build/configqz
+DOS_CXX  ?= g++
+SRC      := src
+DOSDIR   := $(SRC)/platform/dos
+TOOLDIR  := tests/dos/tools
+
+# -fno-ipa-sra keeps one shared copy of each std::string member instead of a reduced clone
+# in every file that calls it (about 5 KB of code less).
+CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector \
+  -fno-threadsafe-statics -mno-sse -mno-mmx -mno-80387 -mregparm=3 \
+  -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra \
+  -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror \
+  -DKIVO_FAR_LINE_TABLE -I$(SRC) $(DOS_FLAGS)
+LDFLAGS  := -m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections \
+  -Wl,--no-check-sections -Wl,--no-warn-rwx-segments -Wl,-T,$(DOSDIR)/kivo_dos.ld
+
+# The logic and the shared platform code: the same sources as the native build.
+LOGIC_SRCS := $(filter-out $(SRC)/startup/main.cpp,$(wildcard $(SRC)/startup/*.cpp)) \
+  $(wildcard $(SRC)/program/*.cpp) $(wildcard $(SRC)/document/*.cpp) \
+  $(wildcard $(SRC)/viewer/*.cpp) $(wildcard $(SRC)/commands/*.cpp) \
+  $(wildcard $(SRC)/text/*.cpp) $(wildcard $(SRC)/platform/*.cpp)
+# The DOS platform (the entry is startup/dos_main.cpp, among the logic's sources); the C++
+# runtime support is shared with the test programs.
+RUNTIME_SRCS := $(DOSDIR)/runtime_support.cpp $(DOSDIR)/near_heap.cpp
+DOS_SRCS := $(filter-out $(RUNTIME_SRCS),$(wildcard $(DOSDIR)/*.cpp))
+TOOLS := $(patsubst $(TOOLDIR)/%.cpp,$(OUT)/%.exe,$(wildcard $(TOOLDIR)/*.cpp))
+
+obj = $(patsubst %,$(OUT)/obj/%.o,$(basename $(1)))
+LOGIC_OBJS := $(call obj,$(LOGIC_SRCS))
+DOS_OBJS := $(call obj,$(DOS_SRCS))
+RUNTIME_OBJS := $(OUT)/obj/crt0.o $(call obj,$(RUNTIME_SRCS))
+
+.PHONY: all sizes
+all: $(OUT)/KIVO.EXE $(TOOLS)
+
+# Objects are rebuilt when the flags change.
+FLAGS_FILE := $(OUT)/obj/flags
+$(shell mkdir -p $(OUT)/obj && echo '$(CXXFLAGS)' | cmp -s - $(FLAGS_FILE) || \
+  echo '$(CXXFLAGS)' > $(FLAGS_FILE))
+
+$(OUT)/obj/%.o: %.cpp $(FLAGS_FILE)
+	@mkdir -p $(dir $@)
+	$(DOS_CXX) $(CXXFLAGS) -MMD -MP -c $< -o $@
+$(OUT)/obj/%.o: %.S
+	@mkdir -p $(dir $@)
+	$(DOS_CXX) -m16 -c $< -o $@
+$(OUT)/obj/crt0.o: $(DOSDIR)/crt0.S
+	@mkdir -p $(dir $@)
+	$(DOS_CXX) -m16 -c $< -o $@
+
+# The viewer image without a document; the link fails past 64 KiB of code.
+$(OUT)/kivo-image.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_dos.ld
+	@$(DOS_CXX) $(LDFLAGS) -Wl,-Map,$@.map $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) -o $@ || \
+	  { echo "Bytes of code and constants per object file, before the link drops what is unused:"; \
+	    size $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) | sort -rn | head -60; exit 1; }
+	@sh $(DOSDIR)/image_sizes.sh $@
+$(OUT)/kivo-image.exe: $(OUT)/kivo-image.elf
+	objcopy -O binary $< $@
+
+$(OUT)/KIVO.EXE: $(OUT)/kivo-image.exe $(CONFIGQZ) docs/guide.txt docs/logo.txt
+	$(CONFIGQZ) make docs/guide.txt -o $@ --viewer $< --name KIVO \
+	  --title "KIVO User's Guide" --date "$$(date -u +'%m/%d/%y %H:%M')" --logo docs/logo.txt
+	@chmod -x $@
+
+# Test programs: a C++ source each, with the same start-up and runtime support; the key
+# feeder also has its interrupt entries in assembly.
+$(OUT)/tools/%.elf: $(OUT)/obj/$(TOOLDIR)/%.o $(RUNTIME_OBJS) $(DOSDIR)/kivo_dos.ld
+	@mkdir -p $(dir $@)
+	$(DOS_CXX) $(LDFLAGS) -Wl,--defsym,__heap_minimum=0 $(RUNTIME_OBJS) \
+	  $(filter %.o,$(filter-out $(RUNTIME_OBJS),$^)) -o $@
+$(OUT)/tools/keyfeed.elf: $(OUT)/obj/$(TOOLDIR)/keyfeed_entry.o
+$(OUT)/tools/dosprobe.elf: $(DOS_OBJS) $(call obj,$(SRC)/platform/dos_names.cpp \
+    $(SRC)/platform/failure_line.cpp)
+$(OUT)/%.exe: $(OUT)/tools/%.elf
+	objcopy -O binary $< $@
+
+# Code bytes of every object file that the link kept.
+sizes: $(OUT)/kivo-image.elf
+	@sh $(DOSDIR)/image_sizes.sh $< --per-file
+
+-include $(shell find $(OUT)/obj -name '*.d' 2>/dev/null)
+.PRECIOUS: $(OUT)/%.elf $(OUT)/tools/%.elf $(OUT)/obj/%.o

@@ -1,0 +1,30 @@
+// The DOS machine. The console draws into machine_.video, which the display shows; the run
+// ends through the runtime, which shows it a last time.
+#include "platform/dos/dos_machine.h"
+
+#include "platform/dos/near_heap.h"
+
+namespace kivo {
+
+namespace {
+
+// What the window reader may use: the near heap's largest free block, as the PC's run-time
+// library reported its free string space.
+int32_t FreeStringSpace() {
+  return static_cast<int32_t>(LargestFreeBlock());
+}
+
+}  // namespace
+
+DosMachine::DosMachine()
+    : runtime_(display_, machine_.video),
+      dos_(runtime_),
+      keyboard_(display_, machine_.video),
+      shell_(display_, machine_.video, runtime_),
+      machine_{VideoMemory{}, display_, keyboard_, mouse_,           clock_,
+               dos_,          shell_,   runtime_,  FreeStringSpace()} {
+  runtime_.SetDos(&dos_);
+  display_.Start();
+}
+
+}  // namespace kivo

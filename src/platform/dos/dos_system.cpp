@@ -1,0 +1,365 @@
+// DOS services over int 21h. Names go to DOS as NUL-terminated copies of at most 79
+// characters in pathBuffer; a name stops at a NUL inside it, as the copy does.
+#include "platform/dos/dos_system.h"
+
+#include "platform/dos/dos_calls.h"
+#include "platform/dos/far_memory.h"
+#include "platform/dos_names.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr uint16_t kPlaceOpen = 0x0410;
+constexpr uint16_t kPlaceRead = 0x0420;
+constexpr uint16_t kPlaceWrite = 0x0430;
+constexpr uint16_t kPlaceClose = 0x0440;
+constexpr uint16_t kPlaceHandle = 0x0450;
+
+constexpr uint16_t kErrorFileNotFound = 2;
+constexpr char kCtrlZ = 26;
+constexpr uint16_t kLargestRead = 0x8000;
+
+char pathBuffer[80];
+
+// Copies name into pathBuffer; false when it is empty there.
+bool ToPathBuffer(std::string_view name) {
+  size_t n = 0;
+  while (n < name.size() && n < 79 && name[n] != '\0') {
+    pathBuffer[n] = name[n];
+    ++n;
+  }
+  pathBuffer[n] = '\0';
+  return n != 0;
+}
+
+// Under DOS 3 and later files are opened with sharing mode deny-none, so the running
+// executable and a file another program has open can be read.
+uint8_t ReadAccess() {
+  return static_cast<uint8_t>(dos::Version()) >= 3 ? 0x40 : 0x00;
+}
+
+// A device name as the run-time library writes it: "LPT1:" or "LPT1:BIN" (raw) names the
+// device LPT1. A colon after the first two characters cannot belong to a drive.
+bool DeviceForm(std::string_view name, bool& raw) {
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  raw = UpperAscii(name.substr(colon + 1)) == "BIN";
+  return true;
+}
+
+// Puts a device handle into raw mode (IOCTL 4401h, bit 5): bytes pass unchanged.
+void SetRawMode(uint16_t handle) {
+  const int32_t info = dos::DeviceInfo(handle);
+  if (info < 0 || (info & 0x80) == 0) return;
+  uint16_t ax = 0x4401;
+  const uint16_t dx = static_cast<uint16_t>((info & 0xFF) | 0x20);
+  asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "d"(dx) : "memory", "cc");
+}
+
+}  // namespace
+
+std::string_view DosFailureText(uint16_t error) {
+  switch (error) {
+    case 2:  // file not found
+      return failure::kFileNotFound;
+    case 3:   // path not found
+    case 15:  // invalid drive
+      return failure::kPathNotFound;
+    case 4:  // too many open files
+      return failure::kTooManyFiles;
+    case 5:   // access denied
+    case 19:  // write-protected disk
+    case 32:  // sharing violation
+    case 33:  // lock violation
+      return failure::kPermissionDenied;
+    case 8:  // not enough memory
+      return failure::kOutOfMemory;
+    case 21:  // drive not ready
+      return failure::kDiskNotReady;
+    case 39:  // disk full (DOS 4 and later)
+      return failure::kDiskFull;
+    case 123:  // bad characters in the name
+      return failure::kBadFileName;
+    case 23:  // CRC error
+    case 25:  // seek error
+    case 27:  // sector not found
+    case 29:  // write fault
+    case 30:  // read fault
+    case 31:  // general failure
+      return failure::kDeviceIoError;
+    default:
+      return failure::kIllegalFunctionCall;
+  }
+}
+
+void DosSystem::Fail(uint16_t error, uint16_t place) {
+  runtime_.Fail(DosFailureText(error), kMainModule, place);
+  __builtin_unreachable();  // g++ does not carry [[noreturn]] through the virtual call
+}
+
+DosSystem::File& DosSystem::Known(int handle) {
+  if (handle < 0 || handle >= kMaxHandles || !files_[handle].open)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+  return files_[handle];
+}
+
+bool DosSystem::FileExists(std::string_view name) {
+  if (name.empty() || !ToPathBuffer(name)) return false;
+  const int32_t h = dos::Open(pathBuffer, ReadAccess());
+  if (h < 0) return false;
+  dos::Close(static_cast<uint16_t>(h));
+  return true;
+}
+
+std::string DosSystem::GetCurrentDrive() {
+  return std::string(1, static_cast<char>('A' + dos::CurrentDrive()));
+}
+
+std::string DosSystem::GetCurrentDirectory(std::string_view drive) {
+  const uint8_t number = drive.empty() ? 0 : static_cast<uint8_t>(drive[0] & 31);
+  if (!dos::CurrentDirectory(number, pathBuffer)) return {};
+  pathBuffer[63] = '\0';
+  return "\\" + std::string(pathBuffer);
+}
+
+void DosSystem::SetCurrentDrive(std::string_view drive) {
+  if (drive.empty()) return;
+  dos::SelectDrive(static_cast<uint8_t>((drive[0] & 31) - 1));
+}
+
+bool DosSystem::DirectoryExists(std::string_view path) {
+  // The search record is lent to DOS as the disk transfer area and handed back after.
+  uint8_t record[43] = {};
+  void* previous = dos::TransferArea();
+  dos::SetTransferArea(record);
+  bool found = false;
+  if (!path.empty() && ToPathBuffer(path)) {
+    const std::string_view name(pathBuffer);
+    const size_t length = name.size();
+    if (HasWildcard(name)) {
+      found = false;
+    } else if (name == "\\") {
+      found = true;
+    } else if (name[1] == ':' && (length == 2 || (length == 3 && name[2] == '\\'))) {
+      // The drive test: select the drive and see whether DOS took it; no disk is read.
+      const uint8_t current = dos::CurrentDrive();
+      const uint8_t wanted = static_cast<uint8_t>((name[0] & 31) - 1);
+      if (wanted == current) {
+        found = true;
+      } else {
+        dos::SelectDrive(wanted);
+        found = dos::CurrentDrive() != current;
+        if (found) dos::SelectDrive(current);
+      }
+    } else if (dos::FindFirst(pathBuffer, 0x10)) {
+      found = (record[0x15] & 0x10) != 0;
+    }
+  }
+  dos::SetTransferArea(previous);
+  return found;
+}
+
+void DosSystem::GetDosVersion(int16_t& major, int16_t& minor) {
+  const uint16_t v = dos::Version();
+  major = static_cast<int16_t>(v & 0xFF);
+  minor = static_cast<int16_t>(v >> 8);
+  if (major == 0) {  // DOS 1 answers 0
+    major = 1;
+    minor = 0;
+  }
+}
+
+// After the environment's strings (each ended by a NUL, the list by an empty one) come a word
+// count and the program's full path (DOS 3 and later). The walk stops at the end of the 32 KiB
+// an environment may hold.
+std::string DosSystem::GetProgramPath() {
+  if (static_cast<uint8_t>(dos::Version()) < 3) return {};
+  far::LoadFs(dos_psp_segment);
+  const uint16_t environment = far::PeekFs<uint16_t>(0x2C);
+  far::LoadFs(environment);
+  uint16_t i = 0;
+  while (i < 0x8000 && far::PeekFs<uint8_t>(i) != 0) {
+    while (i < 0x8000 && far::PeekFs<uint8_t>(i) != 0) ++i;
+    ++i;
+  }
+  i = static_cast<uint16_t>(i + 3);
+  std::string path;
+  for (char c; path.size() < 128 && (c = static_cast<char>(far::PeekFs<uint8_t>(i))) != 0; ++i)
+    path += UpperAsciiChar(c);
+  return path;
+}
+
+// PSP:80h holds the tail's length, PSP:81h the tail, ended by a CR.
+std::string DosSystem::CommandTail() {
+  far::LoadFs(dos_psp_segment);
+  uint8_t length = far::PeekFs<uint8_t>(0x80);
+  if (length > 127) length = 127;
+  std::string tail(length, ' ');
+  for (uint8_t i = 0; i < length; ++i) tail[i] = static_cast<char>(far::PeekFs<uint8_t>(0x81 + i));
+  return tail;
+}
+
+int DosSystem::Open(std::string_view name, FileMode mode) {
+  bool raw = false;
+  const bool deviceForm = DeviceForm(name, raw);
+  const std::string_view dosName = deviceForm ? name.substr(0, name.find(':')) : name;
+  if (!ToPathBuffer(dosName) || HasWildcard(dosName))
+    runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+  int32_t h = 0;
+  switch (mode) {
+    case FileMode::Binary:
+    case FileMode::Input:
+      h = dos::Open(pathBuffer, ReadAccess());
+      break;
+    case FileMode::Output:
+      h = deviceForm ? dos::Open(pathBuffer, 1) : dos::Create(pathBuffer);
+      break;
+    case FileMode::Append:
+      h = dos::Open(pathBuffer, 2);
+      if (h == -kErrorFileNotFound) h = dos::Create(pathBuffer);
+      break;
+  }
+  if (h < 0) Fail(static_cast<uint16_t>(-h), kPlaceOpen);
+  const uint16_t handle = static_cast<uint16_t>(h);
+  if (handle >= kMaxHandles) {
+    dos::Close(handle);
+    runtime_.Fail(failure::kTooManyFiles, kMainModule, kPlaceOpen);
+  }
+  File& file = files_[handle];
+  file = File{};
+  file.open = true;
+  file.mode = mode;
+  const int32_t info = dos::DeviceInfo(handle);
+  file.device = info >= 0 && (info & 0x80) != 0;
+  if (file.device && raw) SetRawMode(handle);
+  if (mode == FileMode::Append && !file.device) {
+    // Writing starts at the first Ctrl-Z among the last 128 bytes (the file is cut there),
+    // else at the end.
+    const int32_t size = dos::Seek(handle, 0, 2);
+    if (size > 0) {
+      const int32_t from = size > 128 ? size - 128 : 0;
+      char last[128];
+      dos::Seek(handle, from, 0);
+      const int32_t got = dos::Read(handle, last, static_cast<uint16_t>(size - from));
+      for (int32_t i = 0; i < got; ++i) {
+        if (last[i] != kCtrlZ) continue;
+        dos::Seek(handle, from + i, 0);
+        const int32_t cut = dos::Write(handle, last, 0);  // a write of 0 bytes sets the length
+        if (cut < 0) {
+          dos::Close(handle);
+          file.open = false;
+          Fail(static_cast<uint16_t>(-cut), kPlaceOpen);
+        }
+        break;
+      }
+      dos::Seek(handle, 0, 2);
+    }
+  }
+  return handle;
+}
+
+int32_t DosSystem::Length(int handle) {
+  File& file = Known(handle);
+  if (file.device) return 0;
+  const uint16_t h = static_cast<uint16_t>(handle);
+  const int32_t here = dos::Seek(h, 0, 1);
+  const int32_t end = dos::Seek(h, 0, 2);
+  if (here < 0 || end < 0) Fail(static_cast<uint16_t>(here < 0 ? -here : -end), kPlaceRead);
+  dos::Seek(h, here, 0);
+  return end;
+}
+
+int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
+  File& file = Known(handle);
+  if (position < 1 || count < 0)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
+  if (file.device || count == 0) return 0;
+  const uint16_t h = static_cast<uint16_t>(handle);
+  const int32_t at = dos::Seek(h, position - 1, 0);
+  if (at < 0) Fail(static_cast<uint16_t>(-at), kPlaceRead);
+  int32_t total = 0;
+  while (total < count) {
+    const int32_t left = count - total;
+    const uint16_t part = static_cast<uint16_t>(left > kLargestRead ? kLargestRead : left);
+    const int32_t n = dos::Read(h, buffer + total, part);
+    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceRead);
+    total += n;
+    if (n < part) break;  // the end of the file
+  }
+  return total;
+}
+
+bool DosSystem::ReadLine(int handle, std::string& line) {
+  File& file = Known(handle);
+  if (file.device) return false;
+  const uint16_t h = static_cast<uint16_t>(handle);
+  // Reads on until the buffer holds a whole line (and the byte after a CR), or the end.
+  size_t end;
+  for (;;) {
+    end = file.pending.find_first_of(std::string_view("\r\n\x1a", 3));
+    const bool needMore =
+        end == std::string::npos || (file.pending[end] == '\r' && end + 1 == file.pending.size());
+    if (!needMore || file.atEnd) break;
+    char chunk[256];
+    const int32_t n = dos::Read(h, chunk, sizeof chunk);
+    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceRead);
+    if (n == 0) file.atEnd = true;
+    file.pending.append(chunk, static_cast<size_t>(n));
+  }
+  if (end == std::string::npos) end = file.pending.size();
+  if (end == 0 && (file.pending.empty() || file.pending[0] == kCtrlZ)) {
+    file.pending.clear();
+    file.atEnd = true;
+    return false;
+  }
+  line = file.pending.substr(0, end);
+  size_t next = end;
+  if (next < file.pending.size() && file.pending[next] == kCtrlZ) {
+    file.pending.assign(1, kCtrlZ);  // nothing after the Ctrl-Z is text
+    return true;
+  }
+  if (next < file.pending.size() && file.pending[next] == '\r') {
+    ++next;
+    if (next < file.pending.size() && file.pending[next] == '\n') ++next;
+  } else if (next < file.pending.size() && file.pending[next] == '\n') {
+    ++next;
+  }
+  file.pending.erase(0, next);
+  return true;
+}
+
+void DosSystem::Write(int handle, std::string_view bytes) {
+  File& file = Known(handle);
+  if (file.mode == FileMode::Input)
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
+  const uint16_t h = static_cast<uint16_t>(handle);
+  while (!bytes.empty()) {
+    const uint16_t part =
+        static_cast<uint16_t>(bytes.size() > kLargestRead ? kLargestRead : bytes.size());
+    const int32_t n = dos::Write(h, bytes.data(), part);
+    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceWrite);
+    // DOS before version 4 reports a full disk as a short count.
+    if (n < part)
+      runtime_.Fail(file.device ? failure::kDeviceTimeout : failure::kDiskFull, kMainModule,
+                    kPlaceWrite);
+    bytes.remove_prefix(part);
+  }
+}
+
+void DosSystem::Close(int handle) {
+  if (handle < 0 || handle >= kMaxHandles || !files_[handle].open) return;
+  files_[handle] = File{};
+  const int32_t result = dos::Close(static_cast<uint16_t>(handle));
+  if (result < 0) Fail(static_cast<uint16_t>(-result), kPlaceClose);
+}
+
+void DosSystem::CloseAll() {
+  for (int h = 0; h < kMaxHandles; ++h) {
+    if (!files_[h].open) continue;
+    files_[h] = File{};
+    dos::Close(static_cast<uint16_t>(h));
+  }
+}
+
+}  // namespace kivo

@@ -1,0 +1,59 @@
+// MS-DOS itself (int 21h): files, drives, directories, the version, the program's own path
+// and command tail from its PSP, and the exit code. The guarded services answer through their
+// results; the run-time file services end the run through Runtime::Fail when DOS refuses,
+// with DOS's error code turned into the run-time failure text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace kivo {
+
+// The failure text for a DOS error code.
+std::string_view DosFailureText(uint16_t error);
+
+class DosSystem : public Dos {
+ public:
+  explicit DosSystem(Runtime& runtime) : runtime_(runtime) {}
+
+  bool FileExists(std::string_view name) override;
+  std::string GetCurrentDrive() override;
+  std::string GetCurrentDirectory(std::string_view drive) override;
+  void SetCurrentDrive(std::string_view drive) override;
+  bool DirectoryExists(std::string_view path) override;
+  void GetDosVersion(int16_t& major, int16_t& minor) override;
+  void SetExitCode(int16_t code) override { exitCode_ = code & 0xFF; }
+  int ExitCode() override { return exitCode_; }
+  std::string GetProgramPath() override;
+  std::string CommandTail() override;
+
+  int Open(std::string_view name, FileMode mode) override;
+  int32_t Length(int handle) override;
+  int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
+  bool ReadLine(int handle, std::string& line) override;
+  void Write(int handle, std::string_view bytes) override;
+  void Close(int handle) override;
+  void CloseAll() override;
+
+ private:
+  // DOS hands out handles 5 to 19 to a program (0 to 4 are the standard ones).
+  static constexpr int kMaxHandles = 20;
+  struct File {
+    bool open = false;
+    bool device = false;
+    FileMode mode = FileMode::Binary;
+    std::string pending;  // bytes read ahead by ReadLine
+    bool atEnd = false;   // ReadLine met the end of the file or a Ctrl-Z
+  };
+  File& Known(int handle);
+  [[noreturn]] void Fail(uint16_t error, uint16_t place);
+
+  Runtime& runtime_;
+  File files_[kMaxHandles];
+  int exitCode_ = 0;
+};
+
+}  // namespace kivo

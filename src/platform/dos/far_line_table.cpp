@@ -1,0 +1,41 @@
+// The line table's DOS block. Entry i lies at offset 4 i, below 64,004, so every offset is a
+// 16-bit one; FS is loaded on each access, since a child program or a driver may change it.
+#include "platform/far_line_table.h"
+
+#include "platform/dos/dos_calls.h"
+#include "platform/dos/far_memory.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kEntries = 16001;
+uint16_t tableSegment = 0;
+
+uint16_t Offset(int i) {
+  return static_cast<uint16_t>(static_cast<unsigned>(i) * 4u);
+}
+
+}  // namespace
+
+bool AllocateFarLineTable() {
+  if (tableSegment == 0) tableSegment = dos::Allocate((kEntries * 4 + 15) / 16);
+  return tableSegment != 0;
+}
+
+int32_t FarLineEntry(int i) {
+  far::LoadFs(tableSegment);
+  return far::PeekFs<int32_t>(Offset(i));
+}
+
+void SetFarLineEntry(int i, int32_t value) {
+  far::LoadFs(tableSegment);
+  far::PokeFs<int32_t>(Offset(i), value);
+}
+
+void ClearFarLineTable() {
+  far::LoadFs(tableSegment);
+  for (int i = 0; i < kEntries; ++i) far::PokeFs<int32_t>(Offset(i), 0);
+}
+
+}  // namespace kivo

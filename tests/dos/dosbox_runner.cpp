@@ -1,0 +1,180 @@
+// The DOSBox runner. DOSBox reads only the configuration named on its command line (and
+// HOME/.dosbox, which is inside the temporary directory here); SDL draws to no window.
+#include "dosbox_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace kivo::dostest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kConfiguration[] = R"([sdl]
+fullscreen=false
+output=surface
+[dosbox]
+memsize=16
+[render]
+frameskip=0
+[cpu]
+core=normal
+cputype=auto
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[dos]
+xms=true
+ems=false
+umb=true
+keyboardlayout=none
+[autoexec]
+)";
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Capitals(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Runs DOSBox and waits for it; false when it had to be stopped.
+bool Dosbox(const fs::path& home, const fs::path& conf, int timeoutSeconds) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    // DOSBox writes its messages to standard output; the test needs none of them.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execl(KIVO_DOSBOX, KIVO_DOSBOX, "-conf", conf.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
+                  const std::string& machine, int timeoutSeconds) {
+  char pattern[] = "/tmp/kivo-dosbox-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const fs::path home = pattern;
+  const fs::path drive = home / "c";
+  fs::create_directory(drive);
+  for (const auto& [name, bytes] : files) {
+    const fs::path path = drive / Capitals(name);
+    fs::create_directories(path.parent_path());
+    if (name.back() != '/') WriteFile(path, bytes);
+  }
+  std::string script = "@ECHO OFF\r\n";
+  for (const std::string& line : batch) script += line + "\r\n";
+  WriteFile(drive / "RUN.BAT", script);
+  // A later [dosbox] section adds to the first one.
+  WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount c \"" + drive.string() +
+                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine +
+                                      "\n");
+  const bool ended = Dosbox(home, home / "dosbox.conf", timeoutSeconds);
+  Files result;
+  for (const auto& entry : fs::directory_iterator(drive))
+    if (entry.is_regular_file())
+      result[Capitals(entry.path().filename().string())] = ReadFile(entry.path());
+  if (!ended) result["TIMEOUT"] = "";
+  fs::remove_all(home);
+  return result;
+}
+
+std::vector<std::string> ExitCodeLines(const std::string& file) {
+  std::vector<std::string> lines;
+  lines.push_back("SET RC=");
+  for (int n = 0; n < 256; ++n)
+    lines.push_back("IF ERRORLEVEL " + std::to_string(n) + " SET RC=" + std::to_string(n));
+  // A redirection on an IF line would be made whether the condition holds or not.
+  lines.push_back("ECHO %RC%>" + file);
+  return lines;
+}
+
+std::string Screen::Row(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns; ++column)
+    text += static_cast<char>(Character(row, column));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+uint8_t Screen::Character(int row, int column) const {
+  return static_cast<uint8_t>(
+      cells.at(static_cast<size_t>(((row - 1) * columns + column - 1) * 2)));
+}
+
+uint8_t Screen::Attribute(int row, int column) const {
+  return static_cast<uint8_t>(
+      cells.at(static_cast<size_t>(((row - 1) * columns + column - 1) * 2 + 1)));
+}
+
+Screen ParseScreen(const std::string& dump) {
+  Screen s;
+  if (dump.size() < 4) return s;
+  auto word = [&dump](size_t at) {
+    return static_cast<uint8_t>(dump[at]) | static_cast<uint8_t>(dump[at + 1]) << 8;
+  };
+  s.columns = word(0);
+  s.rows = word(2);
+  s.cells = dump.substr(4);
+  if (s.cells.size() != static_cast<size_t>(s.columns * s.rows * 2)) s = Screen{};
+  return s;
+}
+
+}  // namespace kivo::dostest

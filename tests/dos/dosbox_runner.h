@@ -1,0 +1,39 @@
+// Runs DOS programs in a headless DOSBox: a fresh directory as drive C:, a batch file, its
+// own configuration, and HOME pointed at the temporary directory so that nothing of the
+// user's is read or written. Results come back as the files the run left on C:.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kivo::dostest {
+
+// DOS name in capitals -> bytes; a name may hold folders ("SUB/A.TXT"), and one that ends in
+// "/" is an empty folder.
+using Files = std::map<std::string, std::string>;
+
+// Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
+// A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".
+// machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...
+Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
+                  const std::string& machine = "svga_s3", int timeoutSeconds = 60);
+
+// Batch lines that write the exit code of the command before them to file: IF ERRORLEVEL n
+// holds for every code of n or more, so each n up to 255 sets RC in turn.
+std::vector<std::string> ExitCodeLines(const std::string& file);
+
+// A text screen dumped by KEYFEED: 16-bit columns and rows, then character and attribute
+// of every cell, row by row. Rows and columns count from 1.
+struct Screen {
+  int columns = 0;
+  int rows = 0;
+  std::string cells;
+  std::string Row(int row) const;  // the characters, trailing blanks removed
+  uint8_t Attribute(int row, int column) const;
+  uint8_t Character(int row, int column) const;
+};
+Screen ParseScreen(const std::string& dump);
+
+}  // namespace kivo::dostest

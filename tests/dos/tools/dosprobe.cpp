@@ -1,0 +1,130 @@
+// DOSPROBE: the DOS platform's services called one by one, for the DOSBox tests.
+//   DOSPROBE             each guarded service and file service on the fixture files, one
+//                        "name=result" line each on standard output; ends with SetExitCode
+//                        (300), so the exit code is 44
+//   DOSPROBE CWD         the current directory of the current drive
+//   DOSPROBE OPEN name   opens name for reading: the run-time failure line when DOS refuses
+//   DOSPROBE WRITEINPUT  writes to a file opened for input: a run-time failure
+// Expects on C: DATA.TXT ("one" CR LF "two" LF "three" CR "four" Ctrl-Z "junk"), APPEND.TXT
+// ("abc" and Ctrl-Zs) and a directory SUB.
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos_calls.h"
+#include "platform/dos/dos_display.h"
+#include "platform/dos/dos_runtime.h"
+#include "platform/dos/dos_system.h"
+
+namespace kivo {
+namespace {
+
+class Probe {
+ public:
+  Probe() : runtime_(display_, video_), dos_(runtime_) {
+    runtime_.SetDos(&dos_);
+    display_.Start();
+  }
+
+  int Run() {
+    const std::string tail = dos_.CommandTail();
+    const size_t start = tail.find_first_not_of(' ');
+    const std::string args = start == std::string::npos ? "" : tail.substr(start);
+    if (args == "CWD") {
+      Line("cwd", dos_.GetCurrentDirectory(""));
+    } else if (args.compare(0, 5, "OPEN ") == 0) {
+      dos_.Open(args.substr(5), FileMode::Binary);
+      Line("opened", args.substr(5));
+    } else if (args == "WRITEINPUT") {
+      dos_.Write(dos_.Open("DATA.TXT", FileMode::Input), "x");
+    } else {
+      Services();
+      dos_.SetExitCode(300);
+    }
+    runtime_.EndProgram();
+    __builtin_unreachable();  // g++ does not carry [[noreturn]] through the virtual call
+  }
+
+ private:
+  void Line(std::string_view name, std::string_view value) {
+    std::string line(name);
+    line += '=';
+    line += value;
+    line += "\r\n";
+    dos::Write(1, line.data(), static_cast<uint16_t>(line.size()));
+  }
+  void Truth(std::string_view name, bool value) { Line(name, value ? "-1" : "0"); }
+
+  std::string Number(int32_t n) {
+    std::string digits;
+    const bool negative = n < 0;
+    uint32_t u = negative ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    do {
+      digits.insert(digits.begin(), static_cast<char>('0' + u % 10));
+      u /= 10;
+    } while (u != 0);
+    return negative ? "-" + digits : digits;
+  }
+
+  void Services() {
+    for (std::string_view name : {"DATA.TXT", "c:\\data.txt", "SUB", "*.*", "", "NOPE.TXT",
+                                  "\\NODIR\\DATA.TXT", "Q:\\DATA.TXT"})
+      Truth("FileExists " + std::string(name), dos_.FileExists(name));
+    Truth("FileExists DATA.TXT<NUL>X", dos_.FileExists(std::string_view("DATA.TXT\0X", 10)));
+    Line("GetCurrentDrive", dos_.GetCurrentDrive());
+    for (std::string_view drive : {"", "C", "c", "Q"})
+      Line("GetCurrentDirectory " + std::string(drive), dos_.GetCurrentDirectory(drive));
+    dos_.SetCurrentDrive("Q");
+    Line("GetCurrentDrive after Q", dos_.GetCurrentDrive());
+    for (std::string_view path :
+         {"SUB", "C:\\SUB", "DATA.TXT", "\\", "C:", "c:\\", "Q:", "SUB\\", "S?B", "", "NOPE"})
+      Truth("DirectoryExists " + std::string(path), dos_.DirectoryExists(path));
+    int16_t major = 0, minor = 0;
+    dos_.GetDosVersion(major, minor);
+    Line("GetDosVersion", Number(major) + "." + Number(minor));
+    Line("GetProgramPath", dos_.GetProgramPath());
+    Line("CommandTail", dos_.CommandTail());
+
+    int file = dos_.Open("DATA.TXT", FileMode::Input);
+    std::string line;
+    while (dos_.ReadLine(file, line)) Line("ReadLine", line);
+    dos_.Close(file);
+
+    file = dos_.Open("DATA.TXT", FileMode::Binary);
+    Line("Length", Number(dos_.Length(file)));
+    char bytes[8] = {};
+    Line("ReadAt 6 3", std::string(bytes, static_cast<size_t>(dos_.ReadAt(file, 6, bytes, 3))));
+    Line("ReadAt 20 8", Number(dos_.ReadAt(file, 20, bytes, 8)));  // 5 bytes left from 20
+    Line("ReadAt 28 8", Number(dos_.ReadAt(file, 28, bytes, 8)));  // past the end
+    dos_.Close(file);
+
+    file = dos_.Open("APPEND.TXT", FileMode::Append);
+    dos_.Write(file, "xyz");
+    dos_.Close(file);
+    file = dos_.Open("NEW.TXT", FileMode::Append);  // created
+    dos_.Write(file, "new");
+    dos_.Close(file);
+    file = dos_.Open("OUT.BIN", FileMode::Output);
+    dos_.Write(file, std::string(40000, 'o'));  // more than one DOS write
+    dos_.Close(file);
+    file = dos_.Open("OUT.BIN", FileMode::Binary);
+    Line("Output length", Number(dos_.Length(file)));
+    dos_.CloseAll();
+    file = dos_.Open("NUL", FileMode::Output);
+    dos_.Write(file, "nothing");
+    dos_.Close(file);
+    Line("done", "");
+  }
+
+  DosDisplay display_;
+  VideoMemory video_;
+  DosRuntime runtime_;
+  DosSystem dos_;
+};
+
+}  // namespace
+}  // namespace kivo
+
+extern "C" int dos_main() {
+  static kivo::Probe probe;
+  return probe.Run();
+}

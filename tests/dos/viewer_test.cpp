@@ -1,0 +1,425 @@
+// KIVO.EXE in DOSBox. A document of known lines is attached to the DOS viewer image; the
+// resident key feeder types keys while the viewer waits and takes pictures of the screen
+// (S), so the rows and their attributes are checked as the DOS text buffer holds them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosbox_runner.h"
+
+namespace kivo::dostest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// BIOS key words: scan code and character.
+constexpr char kDown[] = "5000";
+constexpr char kPgDn[] = "5100";
+constexpr char kEnd[] = "4F00";
+constexpr char kEsc[] = "011B";
+constexpr char kEnter[] = "1C0D";
+constexpr char kRight[] = "4D00";
+constexpr char kAltE[] = "1200";
+constexpr char kAltD[] = "2000";
+constexpr char kAltJ[] = "2400";
+
+constexpr uint8_t kTextAttr = 0x0F;
+constexpr uint8_t kBarAttr = 0x1F;
+constexpr uint8_t kFoundAttr = 0x3E;
+
+constexpr int kLines = 100;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string LineText(int i) {
+  std::string line = "Line " + std::to_string(i) + ": the DOS test document";
+  if (i == 5) line += " " + std::string(100, 'x') + " END";  // longer than the screen
+  return line;
+}
+
+// Typed text as key words: no scan code, the character alone.
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) {
+    char word[8];
+    std::snprintf(word, sizeof word, "00%02X", static_cast<unsigned char>(c));
+    keys.push_back(word);
+  }
+  return keys;
+}
+
+class DosViewer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kivo-dos-fixture-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string text;
+    for (int i = 1; i <= kLines; ++i) text += LineText(i) + "\r\n";
+    std::ofstream(dir / "doc.txt", std::ios::binary) << text;
+    const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
+                                (dir / "doc.txt").string() + "' -o '" + (dir / "DOC.EXE").string() +
+                                "' --viewer '" + KIVO_DOS_DIR + "/kivo-image.exe'" +
+                                " --name KIVO --title 'DOS test' --date '12/21/26 01:00'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    viewer = new std::string(ReadFile(dir / "DOC.EXE"));
+    keyfeed = new std::string(ReadFile(fs::path(KIVO_DOS_DIR) / "keyfeed.exe"));
+    child = new std::string(ReadFile(fs::path(KIVO_DOS_DIR) / "child.exe"));
+    fs::remove_all(dir);
+    ASSERT_FALSE(viewer->empty());
+    ASSERT_FALSE(keyfeed->empty());
+  }
+
+  // Runs the viewer (DOC.EXE, with args) with the keys and pictures of items fed to it, with
+  // files beside it; afterwards the screen is dumped and the exit code kept in RC.TXT.
+  static Files RunViewer(const std::string& args, const std::vector<std::string>& items,
+                         const std::string& exe = *viewer, const std::string& machine = "svga_s3",
+                         Files files = {}, const std::string& comspec = "") {
+    std::vector<std::string> batch;
+    if (!items.empty()) {
+      std::string feed = "KEYFEED";
+      for (const std::string& item : items) feed += " " + item;
+      batch.push_back(feed);
+    }
+    if (!comspec.empty()) batch.push_back("SET COMSPEC=" + comspec);
+    batch.push_back("DOC" + (args.empty() ? "" : " " + args));
+    for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
+    batch.push_back("KEYFEED /D");
+    files["DOC.EXE"] = exe;
+    files["KEYFEED.EXE"] = *keyfeed;
+    files["CHILD.EXE"] = *child;
+    return RunInDosbox(files, batch, machine);
+  }
+
+  static std::string ExitCode(const Files& got) {
+    auto it = got.find("RC.TXT");
+    if (it == got.end()) return "(none)";
+    std::string rc = it->second;
+    rc.erase(rc.find_last_not_of("\r\n ") + 1);
+    return rc;
+  }
+
+  static inline std::string* viewer = nullptr;
+  static inline std::string* keyfeed = nullptr;
+  static inline std::string* child = nullptr;  // stands in for the command interpreter
+};
+
+// The rows of document lines from first, as the viewer shows them: cut at column 80.
+void ExpectDocumentRows(const Screen& s, int first) {
+  for (int row = 2; row <= 24; ++row) {
+    const int line = first + row - 2;
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(s.Row(row), line <= kLines ? LineText(line).substr(0, 80) : "");
+    EXPECT_EQ(s.Attribute(row, 1), kTextAttr);
+    EXPECT_EQ(s.Attribute(row, 80), kTextAttr);
+  }
+}
+
+TEST_F(DosViewer, FirstScreenThenKeysMoveItAndEscEndsWithCodeZero) {
+  Files got = RunViewer("", {"S", kDown, kDown, "S", kPgDn, "S", kEnd, "S", kEsc});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "9 of 9\r\n");  // every key was read by the viewer
+
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(first.rows, 25);
+  ASSERT_EQ(first.columns, 80);
+  EXPECT_EQ(first.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
+  EXPECT_EQ(first.Attribute(1, 1), kBarAttr);
+  EXPECT_EQ(first.Attribute(1, 80), kBarAttr);
+  ExpectDocumentRows(first, 1);
+  EXPECT_EQ(first.Row(25),
+            "==DOS test                      12/21/26 01:00 Line     1:  100 Col    1: 134===");
+  EXPECT_EQ(first.Attribute(25, 1), kBarAttr);
+  EXPECT_EQ(first.Attribute(25, 80), kBarAttr);
+
+  const Screen down = ParseScreen(got["SNAP2.BIN"]);
+  ExpectDocumentRows(down, 3);
+  EXPECT_NE(down.Row(25).find("Line     3:  100"), std::string::npos) << down.Row(25);
+
+  const Screen page = ParseScreen(got["SNAP3.BIN"]);
+  const int top = 3 + 20;  // a page is 20 lines at 25 rows
+  ExpectDocumentRows(page, top);
+  EXPECT_NE(page.Row(25).find("Line    23:  100"), std::string::npos) << page.Row(25);
+
+  // End: the last screen of the document.
+  const Screen end = ParseScreen(got["SNAP4.BIN"]);
+  ExpectDocumentRows(end, kLines - 20);  // top = lineCount - pageLines
+
+  // Esc: the last screen stays, the status row is cleared, and the code is 0.
+  const Screen last = ParseScreen(got["SCREEN.BIN"]);
+  ExpectDocumentRows(last, kLines - 20);
+  EXPECT_EQ(last.Row(25), "");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// A monochrome adapter: the same screen, in its text buffer at B000h.
+TEST_F(DosViewer, MonochromeAdapterShowsTheSameScreen) {
+  Files got = RunViewer("", {"S", kDown, "S", kEsc}, *viewer, "hercules");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "4 of 4\r\n");
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(first.rows, 25);
+  EXPECT_EQ(first.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
+  EXPECT_EQ(first.Attribute(1, 1), kBarAttr);
+  ExpectDocumentRows(first, 1);
+  ExpectDocumentRows(ParseScreen(got["SNAP2.BIN"]), 2);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// Alt-E: the taller screen the adapter offers (50 rows on a VGA, 43 on an EGA, by the BIOS's
+// 8-by-8 font), a page of rows - 5 lines, and back to 25.
+struct HeightCase {
+  const char* machine;
+  int rows;
+};
+
+class DosScreenHeight : public DosViewer, public testing::WithParamInterface<HeightCase> {};
+
+TEST_P(DosScreenHeight, AltESwitchesToTheTallerScreenAndBack) {
+  const HeightCase& c = GetParam();
+  Files got = RunViewer("", {kAltE, "S", kAltE, "S", kEsc}, *viewer, c.machine);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
+  const Screen tall = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(tall.rows, c.rows);
+  EXPECT_EQ(tall.Row(1), "== Press F1 for Help, Esc to Quit " + std::string(46, '='));
+  for (int row = 2; row < c.rows; ++row) EXPECT_EQ(tall.Row(row), LineText(row - 1).substr(0, 80));
+  EXPECT_EQ(tall.Row(c.rows).substr(0, 10), "==DOS test");
+  EXPECT_EQ(tall.Attribute(c.rows, 80), kBarAttr);
+  const Screen back = ParseScreen(got["SNAP2.BIN"]);
+  ASSERT_EQ(back.rows, 25);
+  ExpectDocumentRows(back, 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, DosScreenHeight,
+                         testing::Values(HeightCase{"svga_s3", 50}, HeightCase{"vgaonly", 50},
+                                         HeightCase{"ega", 43}),
+                         [](const auto& info) { return std::string(info.param.machine); });
+
+// C:\KIVO.INI is found and read line by line: its COLOR record makes the text yellow on
+// blue (1Eh) and the bars bright white on red (4Fh).
+TEST_F(DosViewer, SettingsFileColoursTheScreen) {
+  Files got = RunViewer("", {"S", kEsc}, *viewer, "svga_s3",
+                        {{"KIVO.INI", "; colours\r\nCOLOR=141 154 157 143\r\n"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(s.Row(2), LineText(1));
+  EXPECT_EQ(s.Attribute(1, 1), 0x4F);
+  EXPECT_EQ(s.Attribute(2, 1), 0x1E);
+  EXPECT_EQ(s.Attribute(25, 80), 0x4F);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// Alt-D, F: the whole document is copied to a file named in the dialog, in the current
+// directory of the current drive, byte for byte.
+TEST_F(DosViewer, CopyOfTheWholeDocumentToAFile) {
+  std::vector<std::string> items = {kAltD, "0066"};  // Alt-D, f
+  for (const std::string& key : Typed("copy.txt")) items.push_back(key);
+  items.insert(items.end(), {kEnter, "S", kEsc});
+  Files got = RunViewer("", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"],
+            std::to_string(items.size()) + " of " + std::to_string(items.size()) + "\r\n");
+  std::string text;
+  for (int i = 1; i <= kLines; ++i) text += LineText(i) + "\r\n";
+  EXPECT_EQ(got["COPY.TXT"], text);
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// Alt-J runs the command interpreter named by COMSPEC with an empty command line and comes
+// back to the document, in 80 columns again though the child left 40; one that cannot be
+// started ends the run with the failure line.
+TEST_F(DosViewer, ShellEscapeRunsComspecAndComesBack) {
+  Files got = RunViewer("", {kAltJ, "S", kEsc}, *viewer, "svga_s3", {}, "C:\\CHILD.EXE");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["CHILD.TXT"], "[]");
+  const Screen back = ParseScreen(got["SNAP1.BIN"]);
+  ASSERT_EQ(back.columns, 80);
+  ExpectDocumentRows(back, 1);
+  EXPECT_EQ(ExitCode(got), "0");
+
+  got = RunViewer("", {kAltJ}, *viewer, "svga_s3", {}, "C:\\NOPE.EXE");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("\nFile not found in module KIVOINCL at address 1000:0433\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(ExitCode(got), "2");
+}
+
+// The largest document: 16,000 lines, nearly a megabyte. End reaches the last entries of
+// the line table (its far block's top), and a search for a missing text reads it all.
+TEST_F(DosViewer, LargestDocumentToItsEndAndSearchedThrough) {
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dos-large-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string text;
+  for (int i = 1; i <= 16000; ++i)
+    text += "Line " + std::to_string(i) + ": " + std::string(50, static_cast<char>('a' + i % 26)) +
+            "\r\n";
+  std::ofstream(dir / "big.txt", std::ios::binary) << text;
+  const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
+                              (dir / "big.txt").string() + "' -o '" + (dir / "BIG.EXE").string() +
+                              "' --viewer '" + KIVO_DOS_DIR + "/kivo-image.exe'" +
+                              " --name KIVO --title 'Big' --date '12/21/26 01:00'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string exe = ReadFile(dir / "BIG.EXE");
+  fs::remove_all(dir);
+  ASSERT_GT(exe.size(), 900000u);
+
+  std::vector<std::string> items = {kEnd, "S", "352F"};
+  for (const std::string& key : Typed("zzq")) items.push_back(key);
+  items.insert(items.end(), {kEnter, "S", kEsc, kEsc});
+  Files got = RunViewer("", items, exe);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"],
+            std::to_string(items.size()) + " of " + std::to_string(items.size()) + "\r\n");
+  const Screen end = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(end.Row(2).substr(0, 12), "Line 15980: ");
+  EXPECT_EQ(end.Row(22).substr(0, 12), "Line 16000: ");
+  EXPECT_EQ(end.Row(23), "");
+  EXPECT_NE(end.Row(25).find("Line 15980:16000"), std::string::npos) << end.Row(25);
+  const Screen missing = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(missing.Row(25), "String \"ZZQ\" not found");
+  EXPECT_EQ(missing.Attribute(25, 1), kBarAttr);
+  EXPECT_EQ(missing.Row(2).substr(0, 12), "Line 15980: ");  // the view stays
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// configqz make --dos: the text on the DOS viewer beside configqz, shown under DOS; info,
+// set and extract work on the DOS document as on a native one.
+TEST_F(DosViewer, ConfigqzMakesADosDocument) {
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dos-make-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "notes.txt", std::ios::binary) << "First note\nSecond note\n";
+  const std::string tool = std::string("'") + KIVO_CONFIGQZ + "'";
+  const std::string exe = (dir / "README.EXE").string();
+  ASSERT_EQ(std::system((tool + " make '" + (dir / "notes.txt").string() + "' -o '" + exe +
+                         "' --dos --title Notes --date '12/21/26 02:00'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system((tool + " set '" + exe + "' --title 'New title'").c_str()), 0);
+  ASSERT_EQ(
+      std::system((tool + " info '" + exe + "' > '" + (dir / "info.txt").string() + "'").c_str()),
+      0);
+  ASSERT_EQ(std::system(
+                (tool + " extract '" + exe + "' -o '" + (dir / "back.txt").string() + "'").c_str()),
+            0);
+  const std::string info = ReadFile(dir / "info.txt");
+  const std::string back = ReadFile(dir / "back.txt");
+  const std::string document = ReadFile(exe);
+  fs::remove_all(dir);
+  EXPECT_NE(info.find("MZ"), std::string::npos) << info;
+  EXPECT_EQ(back, "First note\nSecond note\n");
+
+  Files got = RunViewer("", {"S", kEsc}, document);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(s.Row(2), "First note");
+  EXPECT_EQ(s.Row(3), "Second note");
+  EXPECT_EQ(s.Row(25).substr(0, 11), "==New title");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// What make dos builds: the viewer with the guide attached shows the guide.
+TEST_F(DosViewer, BuiltViewerShowsTheGuide) {
+  const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE");
+  std::ifstream guide(fs::path(KIVO_SOURCE_DIR) / "docs" / "guide.txt");
+  std::string firstLine;
+  std::getline(guide, firstLine);
+  ASSERT_FALSE(exe.empty());
+  Files got = RunViewer("", {"S", kEsc}, exe);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(s.Row(2), firstLine.substr(0, 80));
+  EXPECT_EQ(s.Row(25).substr(0, 19), "==KIVO User's Guide");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+TEST_F(DosViewer, SearchMovesToTheMatchAndShowsItInTheFoundColours) {
+  std::vector<std::string> items = {"352F"};  // "/"
+  for (const std::string& key : Typed("line 42:")) items.push_back(key);
+  items.insert(items.end(), {"S", kEnter, "S", kRight, "S", kEsc});
+  Files got = RunViewer("", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "15 of 15\r\n");
+
+  const Screen prompt = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_NE(prompt.Row(25).find("line 42:"), std::string::npos) << prompt.Row(25);
+
+  const Screen found = ParseScreen(got["SNAP2.BIN"]);
+  int row = 0;
+  for (int r = 2; r <= 24; ++r)
+    if (found.Row(r).rfind("Line 42:", 0) == 0) row = r;
+  ASSERT_NE(row, 0) << "line 42 is not on the screen";
+  for (int column = 1; column <= 8; ++column) EXPECT_EQ(found.Attribute(row, column), kFoundAttr);
+  EXPECT_EQ(found.Attribute(row, 9), kTextAttr);
+
+  const Screen right = ParseScreen(got["SNAP3.BIN"]);
+  EXPECT_EQ(right.Row(row), LineText(42).substr(1));
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// The usage text on the screen: asked for with /? (exit code 0), or after a second file
+// specification (exit code 1).
+TEST_F(DosViewer, UsageTextForHelpAndForAnUnexpectedParameter) {
+  struct Case {
+    const char* args;
+    const char* first;  // a line that only this case shows, "" for none
+    const char* code;
+  };
+  for (const Case& c :
+       {Case{"/?", "", "0"}, Case{"one two", "Unexpected parameter \"TWO\"", "1"}}) {
+    SCOPED_TRACE(c.args);
+    Files got = RunViewer(c.args, {});
+    ASSERT_EQ(got.count("TIMEOUT"), 0u);
+    const Screen s = ParseScreen(got["SCREEN.BIN"]);
+    std::string screen;
+    for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+    EXPECT_NE(screen.find("Command syntax:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\n  /? or /HELP or HELP gives you this syntactical help\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("Unexpected parameter") != std::string::npos, *c.first != 0) << screen;
+    if (*c.first != 0) {
+      EXPECT_NE(screen.find(std::string("\n") + c.first + "\n"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(ExitCode(got), c.code);
+  }
+}
+
+TEST_F(DosViewer, CorruptedTailEndsWithTheFailureLine) {
+  // The first tail block's length now points far beyond the file: the document block that
+  // should follow it cannot be read.
+  std::string exe = *viewer;
+  const auto byte = [&exe](size_t i) { return static_cast<uint8_t>(exe[i]); };
+  const size_t last = byte(2) | byte(3) << 8, pages = byte(4) | byte(5) << 8;
+  const size_t image = last != 0 ? (pages - 1) * 512 + last : pages * 512;
+  ASSERT_LT(image + 4, exe.size());
+  exe.replace(image, 4, std::string("\x00\x00\x00\x70", 4));
+  Files got = RunViewer("", {}, exe);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("\nIllegal function call in module KIVOINCL at address 1000:0210\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(ExitCode(got), "2");
+}
+
+}  // namespace
+}  // namespace kivo::dostest
