@@ -5,6 +5,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 60
+# A command the test runs start under, e.g. TEST_WRAPPER="taskset -c 0,1".
+TEST_WRAPPER ?=
 
 # No "Entering directory" lines from the make that CMake's Makefiles generator runs.
 MAKEFLAGS += --no-print-directory
@@ -15,7 +17,8 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 configure = cmake -S . -B $(1) --log-level=WARNING \
 	$(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) >/dev/null
 
-.PHONY: all deps build programs dos run test test-plain test-asan install bench fuzz clean
+.PHONY: all deps build programs dos run test test-plain test-asan build-plain build-asan \
+	test-load install bench fuzz clean
 
 all: build
 
@@ -42,16 +45,24 @@ dos: programs
 test: test-plain test-asan
 
 # The project's own checks treat every compiler warning as an error.
-test-plain: deps
+build-plain: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKIVO_WERROR=ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-plain: build-plain
+	$(TEST_WRAPPER) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same tests built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
+build-asan: deps
 	@CXX=clang++ $(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_WERROR=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	$(TEST_WRAPPER) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# `make test` three times in a row with every core busy; CORES=0,1 pins the tests to two.
+test-load:
+	scripts/test-under-load.sh --jobs $(JOBS) $(if $(CORES),--cores $(CORES))
 
 # Stripped programs; the viewer's document was attached after its image was stripped.
 install: programs

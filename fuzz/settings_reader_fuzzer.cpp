@@ -1,5 +1,5 @@
 // Any file as C:\KIVO.INI through the settings reader. An invalid record waits five seconds
-// on the scripted clock (no real time passes); an escape above 255 is a run-time failure.
+// on the scripted clock (no real time passes), as does an escape above 255.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -29,6 +29,9 @@ void LoadLogo(Program& p, std::string_view logoFileName, int16_t logoBlockNumber
   std::string path = m.dos.GetProgramPath();
   bool development =
       path.find("\\QB.EXE") != std::string::npos || path.find("\\VBDOS.EXE") != std::string::npos;
+  // A program merely named like the development environment has no logo file beside it:
+  // it starts without a logo rather than ending with "File not found".
+  if (development && !m.dos.FileExists(logoFileName)) return;
   int handle = m.dos.Open(development ? logoFileName : std::string_view(path), FileMode::Binary);
   int64_t offset = development ? 0 : TailBlockOffset(m, handle, logoBlockNumber);
 

@@ -152,7 +152,9 @@ void PrintFormatted(Machine& m, std::string_view tmpl, std::initializer_list<For
 
 void SetScreenRows(Machine& m, int rows) {
   if (rows == m.video.rows) return;
-  if ((rows != 25 && rows != 43 && rows != 50) || !m.display.SetScreenRows(rows))
+  // The PC heights, or a shorter screen on a display with fewer rows than the PC's 25.
+  bool height = rows == 25 || rows == 43 || rows == 50 || (rows >= 1 && rows < 25);
+  if (!height || !m.display.SetScreenRows(rows))
     m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, 0x0610);
   m.video.rows = rows;
   ClearScreen(m);

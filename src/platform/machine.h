@@ -41,8 +41,12 @@ class Display {
   virtual ~Display() = default;
   virtual bool EgaPresent() = 0;
   virtual bool VgaPresent() = 0;
-  // Shows the screen with that many rows (25, 43 or 50); false when the adapter cannot.
+  // Shows the screen with that many rows (25, 43 or 50, or fewer than 25 on a display that
+  // is shorter than the PC screen); false when the adapter cannot.
   virtual bool SetScreenRows(int rows) = 0;
+  // The most rows the display can show at once. A PC adapter shows every height it accepts,
+  // so by default nothing below kMaxRows limits it; a terminal has its own height.
+  virtual int AvailableRows() { return kMaxRows; }
   virtual void Beep() = 0;
   // Replaces the shape of one character code; RestoreCharacterSet brings back the built-in set.
   virtual void LoadGlyph(uint8_t code, const uint8_t bitmap[16]) = 0;
@@ -63,13 +67,11 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual std::string ReadKey() = 0;
-  // The Clock reading (Milliseconds) by which a read must return even when nothing comes;
-  // limited false lifts it. A keyboard that lets an idle read wait for input uses it; one
-  // that never waits ignores it.
-  virtual void SetWaitLimit(bool limited, uint32_t clockMilliseconds) {
-    (void)limited;
-    (void)clockMilliseconds;
-  }
+  // The time on the Clock (its Milliseconds) by which a read must return even when nothing
+  // comes, until lifted. A keyboard that lets an idle read wait for input uses it; one that
+  // never waits ignores it.
+  virtual void SetWaitLimit(uint32_t clockMilliseconds) { (void)clockMilliseconds; }
+  virtual void LiftWaitLimit() {}
 };
 
 // The mouse driver. Positions are text cells from 1; limits are in the driver's pixels, 8 by
@@ -86,6 +88,9 @@ class Mouse {
   virtual void GetPresses(int16_t& left, int16_t& right) = 0;
   virtual void SetLimits(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) = 0;
   virtual void SetPosition(int16_t row, int16_t column) = 0;
+  // Wheel notches since the last query, negative for up (away from the user); the query
+  // resets the count. A driver without a wheel reports none.
+  virtual int16_t GetWheel() { return 0; }
 };
 
 // Milliseconds on a monotonic clock, for timed waits. The count runs on modulo 2^32, so the

@@ -15,6 +15,7 @@ int16_t MouseModel::Reset() {
   yMax_ = 199;
   showCounter_ = -1;
   presses_[0] = presses_[1] = 0;
+  wheel_ = 0;
   return buttons_;
 }
 
@@ -49,15 +50,28 @@ void MouseModel::SetPosition(int16_t row, int16_t column) {
   Clamp();
 }
 
+int16_t MouseModel::GetWheel() {
+  int16_t notches = wheel_;
+  wheel_ = 0;
+  return notches;
+}
+
 void MouseModel::MoveToCell(int row, int column) {
+  used_ = true;
   x_ = (column - 1) * 8 + 3;
   y_ = (row - 1) * 8 + 3;
   Clamp();
 }
 
 void MouseModel::Press(int button) {
+  used_ = true;
   if (button < 0 || button > 1) return;
   if (presses_[button] < INT16_MAX) ++presses_[button];
+}
+
+void MouseModel::Turn(int notches) {
+  used_ = true;
+  wheel_ = static_cast<int16_t>(std::clamp(wheel_ + notches, INT16_MIN + 1, int{INT16_MAX}));
 }
 
 void MouseModel::Clamp() {

@@ -19,8 +19,9 @@ namespace kivo {
 
 namespace {
 
-constexpr uint16_t kEscapePlace = 0x0B3E;    // where the failure line says the bad escape was
 constexpr int16_t kInvalidRecordPause = 50;  // tenths of a second
+// The longest record: what DOS's line input takes. A longer line is an invalid record.
+constexpr size_t kLongestRecord = 255;
 
 std::string TrimBlanks(std::string_view s) {
   size_t start = s.find_first_not_of(' ');
@@ -50,38 +51,52 @@ void ApplyColorRecord(ColorScheme& c, const std::string& line) {
   c.foundColors = {ColorField(line, 19, 2), ColorField(line, 21, 1)};
 }
 
-void SetEscaped(Machine& m, std::string& field, std::string value) {
-  ExpandEscapes(m, value);
+// The field takes the value with its escapes expanded; false (the field unchanged) when an
+// escape is not a character.
+bool SetEscaped(std::string& field, std::string value) {
+  if (!ExpandEscapes(value)) return false;
   field = std::move(value);
+  return true;
+}
+
+void InvalidRecord(Program& p, std::string_view line) {
+  Machine& m = p.machine;
+  PrintLines(m, "Invalid record type in KIVO.INI: \1\n", line);
+  WaitKey(m, p.view.mousePresent, kInvalidRecordPause);
 }
 
 // One line of the settings file, by the line grammar; keys tested in this order.
 void ApplySettingsLine(Program& p, const std::string& raw) {
-  Machine& m = p.machine;
+  if (raw.size() > kLongestRecord) {
+    // Shown as far as DOS's line input would have read it.
+    InvalidRecord(p, TrimBlanks(std::string_view(raw).substr(0, kLongestRecord)));
+    return;
+  }
   std::string line = TrimBlanks(raw);
   if (line.empty()) return;
   if (line[0] == ':' || line[0] == ';' || line[0] == '\'') return;
   if (StartsWith(line, "/*")) return;
   std::string key = UpperAscii(line);
+  bool valid = true;
   if (StartsWith(key, "PORT=") && IsPrinterPortName(line.substr(5))) {
     // Only a printer device: a file or a folder named here is an invalid record.
     p.printer.port = line.substr(5);
   } else if (StartsWith(key, "PTYPE=")) {
     // Accepted for older settings files; it has no effect.
   } else if (StartsWith(key, "INITT=")) {
-    SetEscaped(m, p.printer.INITT, line.substr(6));
+    valid = SetEscaped(p.printer.INITT, line.substr(6));
   } else if (StartsWith(key, "INITW=")) {
-    SetEscaped(m, p.printer.INITW, line.substr(6));
+    valid = SetEscaped(p.printer.INITW, line.substr(6));
   } else if (StartsWith(key, "AFTERF=")) {
-    SetEscaped(m, p.printer.AFTERF, line.substr(7));
+    valid = SetEscaped(p.printer.AFTERF, line.substr(7));
   } else if (StartsWith(key, "AFTERP=")) {
-    SetEscaped(m, p.printer.AFTERP, line.substr(7));
+    valid = SetEscaped(p.printer.AFTERP, line.substr(7));
   } else if (StartsWith(line, "COLOR=")) {
     ApplyColorRecord(p.colors, line);
   } else {
-    PrintLines(m, "Invalid record type in KIVO.INI: \1\n", line);
-    WaitKey(m, p.view.mousePresent, kInvalidRecordPause);
+    valid = false;
   }
+  if (!valid) InvalidRecord(p, line);
 }
 
 // The first candidate that exists, or "" when none does.
@@ -99,7 +114,7 @@ std::string FindSettingsFile(Dos& dos) {
 
 }  // namespace
 
-void ExpandEscapes(Machine& m, std::string& value) {
+bool ExpandEscapes(std::string& value) {
   if (UpperAscii(value) == "(NONE)") value.clear();
   size_t slash = value.find('/');
   while (slash != std::string::npos) {
@@ -118,12 +133,13 @@ void ExpandEscapes(Machine& m, std::string& value) {
     if (allDigits) {
       int code = 0;
       for (size_t k = 1; k <= digits; ++k) code = code * 10 + (value[slash + k] - '0');
-      if (code > 255) m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, kEscapePlace);
+      if (code > 255) return false;
       value.replace(slash, digits + 1, 1, static_cast<char>(code));
     }
     // The character just made is never looked at again, even when it is a "/".
     slash = value.find('/', slash + 1);
   }
+  return true;
 }
 
 void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute) {

@@ -10,9 +10,9 @@ namespace kivo {
 // The second half of the configuration step.
 void LoadSettings(Program& p);
 
-// "(NONE)" becomes empty; "/ddd" becomes the character with that code. A code above 255 is
-// the illegal-function-call failure.
-void ExpandEscapes(Machine& m, std::string& value);
+// "(NONE)" becomes empty; "/ddd" becomes the character with that code. False when a code is
+// above 255 and so no character (the value is then left half expanded).
+bool ExpandEscapes(std::string& value);
 
 void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute);
 

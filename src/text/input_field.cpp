@@ -119,6 +119,7 @@ std::string EditField(Machine& m, int16_t mousePresent, int16_t fieldColumn, int
     m.mouse.SetPosition(fieldRow, fieldColumn);
     int16_t left = 0, right = 0;
     m.mouse.GetPresses(left, right);  // presses made before the field opened do not count
+    m.mouse.GetWheel();               // the wheel does nothing in a field
   }
 
   DrawCaret(f, static_cast<int16_t>(-f.caretColumn), static_cast<int16_t>(-f.caretRow));
@@ -142,6 +143,7 @@ std::string EditField(Machine& m, int16_t mousePresent, int16_t fieldColumn, int
       int16_t left = 0, right = 0;
       m.mouse.GetPresses(left, right);
       if (left + right != 0) code = kKeyEnter;
+      m.mouse.GetWheel();  // turned in the field: dropped, never scrolls the view later
     }
 
     int16_t position = static_cast<int16_t>(f.caretColumn - fieldColumn + 1);
@@ -205,7 +207,7 @@ std::string WaitKey(Machine& m, int16_t mousePresent, int16_t tenths) {
   const uint32_t limit = tenths == 0  ? 6000000u
                          : tenths < 0 ? 0u
                                       : static_cast<uint32_t>(tenths) * 100u;
-  m.keyboard.SetWaitLimit(true, start + limit);
+  m.keyboard.SetWaitLimit(start + limit);
   std::string key = m.keyboard.ReadKey();
   while (key.empty()) {
     if (m.clock.Milliseconds() - start >= limit) break;
@@ -214,9 +216,10 @@ std::string WaitKey(Machine& m, int16_t mousePresent, int16_t tenths) {
       int16_t left = 0, right = 0;
       m.mouse.GetPresses(left, right);
       if (left + right != 0) key = "X";
+      m.mouse.GetWheel();  // the wheel is not a key: turns during a wait are dropped
     }
   }
-  m.keyboard.SetWaitLimit(false, 0);
+  m.keyboard.LiftWaitLimit();
   return key;
 }
 

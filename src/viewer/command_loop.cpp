@@ -28,13 +28,26 @@ int16_t FarRight(int32_t longestLine) {
   return static_cast<int16_t>(std::clamp<int64_t>(far, 1, INT16_MAX));
 }
 
-int16_t MouseCommand(Program& p) {
+constexpr int kWheelLines = 3;  // lines per wheel notch
+
+// The command of the mouse when no key was waiting. Without a press, wheel notches come out
+// in wheelNotches (negative up); a press is taken first and the wheel waits for a later pass.
+int16_t MouseCommand(Program& p, int16_t& wheelNotches) {
   ViewState& v = p.view;
-  if (v.mousePresent == 0 || v.rulerOn == 1) return 0;
+  wheelNotches = 0;
+  if (v.mousePresent == 0) return 0;
+  if (v.rulerOn == 1) {
+    // The mouse is ignored; presses stay counted, but the wheel's turns are gone.
+    p.machine.mouse.GetWheel();
+    return 0;
+  }
   int16_t left = 0, right = 0;
   p.machine.mouse.GetPresses(left, right);
   if (right > 0) return kKeyEsc;
-  if (left == 0) return 0;
+  if (left == 0) {
+    wheelNotches = p.machine.mouse.GetWheel();
+    return 0;
+  }
   int16_t row = 0, column = 0;
   p.machine.mouse.GetPosition(row, column);
   return row == 1 ? TopBarCommand(column) : 0;
@@ -79,7 +92,24 @@ int16_t CommandLoop(Program& p) {
   ViewState& v = p.view;
   for (;;) {
     p.keyText = p.machine.keyboard.ReadKey();
-    int16_t code = p.keyText.empty() ? MouseCommand(p) : KeyCodeOf(p.keyText);
+    // A display that changed its height is fitted before the key is carried out (after a
+    // wait for a display too small, the key read as it grew).
+    Refit refit = RefitScreen(p);
+    if (refit == Refit::kLeft) return 0;
+    if (refit == Refit::kChanged) DrawScreen(p);
+    int16_t wheelNotches = 0;
+    int16_t code = p.keyText.empty() ? MouseCommand(p, wheelNotches) : KeyCodeOf(p.keyText);
+    if (wheelNotches != 0) {
+      // Each notch is three Up or Down keys, with their clamps; a redraw when anything moved.
+      int16_t oldTop = v.topLine;
+      int32_t steps = static_cast<int32_t>(wheelNotches < 0 ? -wheelNotches : wheelNotches);
+      for (int32_t n = 0; n < steps * kWheelLines; ++n) {
+        if (wheelNotches < 0 && v.topLine != 1) --v.topLine;
+        if (wheelNotches > 0 && v.topLine < v.lineCount) ++v.topLine;
+      }
+      if (v.topLine != oldTop) DrawScreen(p);
+      continue;
+    }
     if (code == 0) continue;
 
     int16_t oldTop = v.topLine;
@@ -151,6 +181,9 @@ int16_t CommandLoop(Program& p) {
         break;
       case kKeyAltR:
         v.rulerOn = static_cast<int16_t>(1 - v.rulerOn);
+        // The pointer is hidden while the ruler is shown; the first drawing without the
+        // ruler shows it again.
+        if (v.rulerOn == 1 && v.mousePresent != 0) p.machine.mouse.Hide();
         break;
       case kKeyAltM:
         MarkTopLine(p);

@@ -13,21 +13,95 @@ namespace kivo {
 
 namespace {
 
-// Up to count characters of line i from column `from`: from the window when they lie in it,
-// otherwise (a line longer than the window) read straight from the file.
-std::string LineSlice(Program& p, int i, std::string_view windowText, int32_t lineLength,
-                      int32_t from, int32_t count) {
-  if (from > lineLength || count <= 0) return {};
-  int32_t n = std::min(count, lineLength - from + 1);
-  if (static_cast<int64_t>(from) - 1 + n <= static_cast<int64_t>(windowText.size()))
-    return std::string(windowText.substr(static_cast<size_t>(from - 1), static_cast<size_t>(n)));
-  std::string bytes(static_cast<size_t>(n), '\0');
-  int64_t position = static_cast<int64_t>(p.lineTable(i - 1)) + 1 + from;
-  if (position < 1 || position > INT32_MAX) return {};
+// What a row shows of line i: count characters from column `from` (at most what the line
+// has), taken from the read-ahead window when they lie in it.
+struct Slice {
+  int32_t from = 0;
+  int32_t count = 0;
+};
+
+// The bytes of lines that run past the read-ahead window, fetched with one read per drawing.
+struct FarBytes {
+  int64_t first = 0;  // file position of bytes[0]
+  std::string bytes;
+};
+
+struct ShownLine {
+  std::string_view windowText;  // the line's bytes in the window, cut where the window ends
+  int32_t length = 0;
+  Slice shown;
+  Slice match;  // count 0: no match on this row
+};
+
+Slice Clip(Slice s, int32_t lineLength) {
+  if (s.from < 1 || s.from > lineLength || s.count <= 0) return {};
+  s.count = std::min(s.count, lineLength - s.from + 1);
+  return s;
+}
+
+bool InWindow(const ShownLine& line, Slice s) {
+  return static_cast<int64_t>(s.from) - 1 + s.count <= static_cast<int64_t>(line.windowText.size());
+}
+
+// The file position of column `column` of line i.
+int64_t ColumnPosition(const Program& p, int i, int32_t column) {
+  return static_cast<int64_t>(p.lineTable(i - 1)) + 1 + column;
+}
+
+std::string TakeSlice(const Program& p, int i, const ShownLine& line, Slice s,
+                      const FarBytes& far) {
+  if (s.count == 0) return {};
+  if (InWindow(line, s))
+    return std::string(
+        line.windowText.substr(static_cast<size_t>(s.from - 1), static_cast<size_t>(s.count)));
+  // Past the window: from the further read, as much of it as that read holds.
+  int64_t at = ColumnPosition(p, i, s.from) - far.first;
+  if (far.bytes.empty() || at < 0 || at >= static_cast<int64_t>(far.bytes.size())) return {};
+  size_t n = std::min(static_cast<size_t>(s.count), far.bytes.size() - static_cast<size_t>(at));
+  return far.bytes.substr(static_cast<size_t>(at), n);
+}
+
+// One read for every slice that lies past the window: from the first such byte on, as many
+// bytes as a read-ahead window holds, or up to the last such byte when that is nearer.
+FarBytes ReadPastTheWindow(Program& p, const ShownLine* lines, int topLine, int count) {
+  int64_t first = INT64_MAX, last = 0;
+  for (int k = 0; k < count; ++k) {
+    for (Slice s : {lines[k].shown, lines[k].match}) {
+      if (s.count == 0 || InWindow(lines[k], s)) continue;
+      int64_t from = ColumnPosition(p, topLine + k, s.from);
+      first = std::min(first, from);
+      last = std::max(last, from + s.count - 1);
+    }
+  }
+  FarBytes far;
+  if (first == INT64_MAX || first < 1 || first > INT32_MAX) return far;
+  int32_t size = static_cast<int32_t>(std::min<int64_t>(last - first + 1, WindowSize(p)));
+  far.first = first;
+  far.bytes.resize(static_cast<size_t>(size));
   int32_t got =
-      p.machine.dos.ReadAt(p.documentFile, static_cast<int32_t>(position), bytes.data(), n);
-  bytes.resize(static_cast<size_t>(std::max(got, 0)));
-  return bytes;
+      p.machine.dos.ReadAt(p.documentFile, static_cast<int32_t>(first), far.bytes.data(), size);
+  far.bytes.resize(static_cast<size_t>(std::max(got, 0)));
+  return far;
+}
+
+// The status line in its 80 columns. A number too wide for its field is printed whole after
+// a "%" and pushes the rest right; the room is taken from the trailing "=" characters first,
+// then from the end of the title field, so that no digit is ever cut off.
+std::string StatusLine(const Program& p) {
+  const ViewState& v = p.view;
+  std::string status = FormatTemplate(p.statusTemplate, {p.documentTitle, p.documentDate, v.topLine,
+                                                         v.lineCount, v.leftColumn, v.longestLine});
+  constexpr size_t kTitleEnd = 31;  // the title field is columns 3 to 31
+  constexpr size_t kTitleWidth = 29;
+  size_t excess = status.size() > kColumns ? status.size() - kColumns : 0;
+  while (excess > 0 && status.back() == '=') {
+    status.pop_back();
+    --excess;
+  }
+  size_t fromTitle = std::min(excess, kTitleWidth);
+  if (fromTitle > 0 && status.size() >= kTitleEnd) status.erase(kTitleEnd - fromTitle, fromTitle);
+  if (status.size() > kColumns) status.resize(kColumns);  // never wraps or scrolls
+  return status;
 }
 
 }  // namespace
@@ -47,13 +121,8 @@ void DrawScreen(Program& p) {
     WriteCells(m, p.rulerLine, 1, 1, c.barAttr, 0, 1);
   }
 
-  // A number too wide for its field would push the line past column 80; the row is kept
-  // to its 80 columns so that it never wraps or scrolls.
   MoveCursor(m, v.pageLines + 5, 1);
-  std::string status = FormatTemplate(p.statusTemplate, {p.documentTitle, p.documentDate, v.topLine,
-                                                         v.lineCount, v.leftColumn, v.longestLine});
-  if (status.size() > kColumns) status.resize(kColumns);
-  PrintText(m, status, false);
+  PrintText(m, StatusLine(p), false);
 
   if (v.mousePresent != 0 && v.rulerOn == 0) {
     int16_t row = 0, column = 0;
@@ -65,21 +134,33 @@ void DrawScreen(Program& p) {
 
   int32_t q = WindowLookup(p);
   int lastLine = std::min<int>(v.topLine + v.pageLines + 2, v.lineCount);
-  bool marked = v.markFirst != 0;
-  for (int i = v.topLine; i <= lastLine; ++i) {
-    int row = i - v.topLine + 2;
-    int32_t length = static_cast<int32_t>(std::clamp<int64_t>(
+  ShownLine lines[kMaxRows];
+  int count = 0;
+  for (int i = v.topLine; i <= lastLine && count < kMaxRows; ++i, ++count) {
+    ShownLine& line = lines[count];
+    line.length = static_cast<int32_t>(std::clamp<int64_t>(
         static_cast<int64_t>(p.lineTable(i)) - p.lineTable(i - 1) - 2, 0, INT32_MAX));
-    std::string_view text = LineFromWindow(p, i, q);
-    std::string shown = LineSlice(p, i, text, length, v.leftColumn, kColumns);
-    int16_t attr = (marked && v.markFirst <= i && i <= v.markLast) ? c.markAttr : c.textAttr;
-    WriteCells(m, shown, row, 1, attr, 0, 1);
+    line.windowText = LineFromWindow(p, i, q);
+    line.shown = Clip({v.leftColumn, kColumns}, line.length);
     if (i == v.foundLine && v.leftColumn <= v.foundColumn && v.foundColumn <= v.leftColumn + 79) {
       int32_t fits = kColumns - (v.foundColumn - v.leftColumn);
-      int32_t count = std::min<int32_t>(static_cast<int32_t>(p.searchText.size()), fits);
-      std::string match = LineSlice(p, i, text, length, v.foundColumn, count);
-      WriteCells(m, match, row, v.foundColumn - v.leftColumn + 1, c.foundAttr, 0, 1);
+      line.match =
+          Clip({v.foundColumn, std::min<int32_t>(static_cast<int32_t>(p.searchText.size()), fits)},
+               line.length);
     }
+  }
+  // Lines longer than what the window holds of them are still shown, from one further read.
+  FarBytes far = ReadPastTheWindow(p, lines, v.topLine, count);
+
+  bool marked = v.markFirst != 0;
+  for (int k = 0; k < count; ++k) {
+    int i = v.topLine + k;
+    int row = k + 2;
+    int16_t attr = (marked && v.markFirst <= i && i <= v.markLast) ? c.markAttr : c.textAttr;
+    WriteCells(m, TakeSlice(p, i, lines[k], lines[k].shown, far), row, 1, attr, 0, 1);
+    if (lines[k].match.count > 0)
+      WriteCells(m, TakeSlice(p, i, lines[k], lines[k].match, far), row,
+                 v.foundColumn - v.leftColumn + 1, c.foundAttr, 0, 1);
   }
 }
 

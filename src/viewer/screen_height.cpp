@@ -1,24 +1,102 @@
-// Alt-E: the switch between 25 rows and the tallest height the adapter offers. pageLines is
-// always the screen height minus 5, and this is its only writer after start-up.
+// Screen heights. pageLines is always the screen height minus 5; Alt-E and the fitting to
+// the display are its only writers after start-up.
 #include "viewer/screen_height.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/console.h"
+#include "platform/key_codes.h"
 
 namespace kivo {
+
+namespace {
+
+constexpr int kPcRows = 25;
+
+// The short height: 25 rows, or the display's own height when it has fewer.
+int ShortRows(int available) {
+  return std::clamp(available, kLeastScreenRows, kPcRows);
+}
+
+// The tallest height that fits the display, by the adapter tests Alt-E uses.
+int TallestFitting(Machine& m, int available) {
+  if (available >= 50 && VgaPresent(m)) return 50;
+  if (available >= 43 && EgaPresent(m)) return 43;
+  return ShortRows(available);
+}
+
+void SetHeight(Program& p, int rows) {
+  p.view.pageLines = static_cast<int16_t>(rows - 5);
+  SetScreenRows(p.machine, rows);
+}
+
+// Fits the height once; false when the display is below the least height.
+bool FitOnce(Program& p, bool& changed) {
+  Machine& m = p.machine;
+  int available = m.display.AvailableRows();
+  if (available < kLeastScreenRows) return false;
+  int rows = p.view.pageLines + 5;
+  int wanted = rows;
+  if (rows > available)
+    wanted = rows > kPcRows ? TallestFitting(m, available) : ShortRows(available);
+  else if (rows < kPcRows)
+    wanted = ShortRows(available);
+  if (wanted != rows) {
+    SetHeight(p, wanted);
+    changed = true;
+  }
+  return true;
+}
+
+// The display cannot show the viewer: one line says so until it grows or Esc is pressed.
+// Keys read while it is too small are dropped, except the one read as it has grown again
+// (typed after the resize as likely as not): it is left in keyText for the command loop.
+bool WaitForRoom(Program& p) {
+  Machine& m = p.machine;
+  ClearScreen(m);
+  MoveCursor(m, 1, 1);
+  static_assert(kLeastScreenRows == 6, "the message names the least height");
+  PrintText(m, "The terminal is too small: make it 6 rows or more, or press Esc to leave", false);
+  for (;;) {
+    p.keyText = m.keyboard.ReadKey();
+    if (p.keyText == KeyTextOf(kKeyEsc)) return false;
+    if (m.display.AvailableRows() >= kLeastScreenRows) break;
+  }
+  if (p.view.mousePresent != 0) {  // what the mouse did meanwhile is not a command
+    int16_t left = 0, right = 0;
+    m.mouse.GetPresses(left, right);
+    m.mouse.GetWheel();
+  }
+  return true;
+}
+
+}  // namespace
 
 void SwitchScreenHeight(Program& p) {
   Machine& m = p.machine;
   ViewState& v = p.view;
-  if (v.pageLines > 20) {
-    v.pageLines = 20;
+  // On a display of 25 rows or more the short height is 25 and pageLines 20.
+  int shortPageLines = ShortRows(m.display.AvailableRows()) - 5;
+  if (v.pageLines > shortPageLines) {
+    v.pageLines = static_cast<int16_t>(shortPageLines);
   } else if (VgaPresent(m)) {
     v.pageLines = 45;
   } else if (EgaPresent(m)) {
     v.pageLines = 38;
   } else {
-    v.pageLines = 20;
+    v.pageLines = static_cast<int16_t>(shortPageLines);
   }
   SetScreenRows(m, v.pageLines + 5);
+}
+
+Refit RefitScreen(Program& p) {
+  bool changed = false;
+  while (!FitOnce(p, changed)) {
+    if (!WaitForRoom(p)) return Refit::kLeft;
+    changed = true;  // the message replaced the screen
+  }
+  return changed ? Refit::kChanged : Refit::kFits;
 }
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 // The document view and the read-ahead window. The window holds at most 25,000 bytes of
 // file 1 and is refilled only when the top line is not in it with a screen's allowance
-// after it, so a drawing reads the file at most once.
+// after it, so the window costs a drawing at most one read. Lines that run past the window
+// cost the drawing at most one further read (see DrawScreen).
 #include "viewer/view_document.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "viewer/command_loop.h"
 #include "viewer/document_text.h"
 #include "viewer/draw_screen.h"
+#include "viewer/screen_height.h"
 
 namespace kivo {
 
@@ -34,25 +36,31 @@ int16_t ViewDocument(Program& p, int16_t startLine) {
     WriteDocumentText(p);  // no screen to view it on: the text goes out as plain lines
   } else {
     p.machine.display.EnterViewer();
-    DrawScreen(p);
-    result = CommandLoop(p);
+    if (RefitScreen(p) != Refit::kLeft) {
+      DrawScreen(p);
+      result = CommandLoop(p);
+    }
   }
   p.machine.dos.CloseAll();
   p.documentFile = 0;
   return result;
 }
 
+int32_t WindowSize(const Program& p) {
+  return std::clamp(p.machine.freeStringSpace - kStringSpaceReserve, kSmallestWindow,
+                    kLargestWindow);
+}
+
 int32_t WindowLookup(Program& p) {
   ReadWindow& w = p.window;
   int64_t position = static_cast<int64_t>(p.lineTable(p.view.topLine - 1)) + 2;
-  int32_t allowance = p.view.pageLines == 20 ? 4000 : 5000;
+  int32_t allowance = p.view.pageLines <= 20 ? 4000 : 5000;  // 25 rows or fewer
   if (position < w.windowFirst || position + allowance > w.windowLast) {
     w.windowBytes.clear();
     int64_t first = std::max<int64_t>(position - kKeptBefore, 1);
     first = std::min<int64_t>(first, INT32_MAX - kLargestWindow);
     w.windowFirst = static_cast<int32_t>(first);
-    int32_t size = std::clamp(p.machine.freeStringSpace - kStringSpaceReserve, kSmallestWindow,
-                              kLargestWindow);
+    int32_t size = WindowSize(p);
     w.windowLast = w.windowFirst + size - 1;
     w.windowBytes.resize(static_cast<size_t>(size));
     int32_t got = p.machine.dos.ReadAt(p.documentFile, w.windowFirst, w.windowBytes.data(), size);

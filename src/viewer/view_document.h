@@ -9,6 +9,8 @@ namespace kivo {
 
 int16_t ViewDocument(Program& p, int16_t startLine);
 
+// The window's size: the free string space less 12,000 bytes, from 6,000 to 25,000 bytes.
+int32_t WindowSize(const Program& p);
 // Makes sure the window holds the top line; returns the index (from 1) of its first
 // character in windowBytes.
 int32_t WindowLookup(Program& p);

@@ -95,6 +95,50 @@ TEST(Configuration, SettingsFileInTheCurrentDirectoryColoursTheScreenAndSlashIIg
   }
 }
 
+// Neither an escape beyond the byte range nor an over-long record ends the start: each is an
+// invalid record, shown for the user to read, and the viewer starts after the pauses.
+TEST(Configuration, BadRecordsOfTheSettingsFileAreShownAndTheViewerStarts) {
+  Folder dir;
+  ASSERT_FALSE(dir.path().empty());
+  dir.Write("KIVO.INI", "INITT=/999\r\nPORT=" + std::string(300, 'x') + "\r\nCOLOR=144\r\n");
+  LaunchOptions options;
+  options.rows = 25;
+  options.workingDirectory = dir.path();
+  Terminal t({ViewerPath()}, options);
+  ASSERT_TRUE(t.WaitForText("Invalid record type in KIVO.INI: INITT=/999")) << t.ScreenText();
+  ASSERT_TRUE(t.WaitUntil(
+      [&] {
+        return t.HasText("Invalid record type in KIVO.INI: PORT=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+      },
+      15))
+      << t.ScreenText();
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  EXPECT_EQ(t.CellAt(2, 1).bg, Ansi(4));  // the record after them applied
+  EndWithEsc(t);
+}
+
+// A copy that happens to be called QB.EXE looks for the development environment's logo file;
+// without one it starts all the same, without a logo (the help screen shows none).
+TEST(Configuration, CopyNamedQbExeWithoutTheLogoFileStarts) {
+  Folder dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/qb.exe";
+  std::filesystem::copy_file(ViewerPath(), copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  LaunchOptions options;
+  options.rows = 50;  // a VGA: the logo is looked for
+  options.workingDirectory = dir.path();
+  Terminal t({copy}, options);
+  ASSERT_TRUE(StatusShows(t, 25, "==KIVO User's Guide")) << t.ScreenText();
+  EXPECT_FALSE(t.HasText("File not found"));
+  t.Send(keys::kF1);
+  ASSERT_TRUE(t.WaitForText("Press a key to return to document")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(18).rfind("Press a key to return to document", 0), 0u) << t.RowText(18);
+  t.Send(keys::MousePress(0, 5, 5) + keys::MouseRelease(0, 5, 5));
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.HasText("Press a key to return"); })) << t.ScreenText();
+  EndWithEsc(t);
+}
+
 TEST(Configuration, SecondFileSpecificationIsRefusedWithStatus1) {
   PipedRun run = RunWithPipes({ViewerPath(), "a", "b"});
   EXPECT_TRUE(run.status.exited && run.status.code == 1) << run.status.Describe();
@@ -118,9 +162,12 @@ TEST(Configuration, SlotsRewrittenByConfigqzAreWhatTheViewerShows) {
   LaunchOptions options;
   options.rows = 25;
   Terminal t({copy}, options);
-  ASSERT_TRUE(StatusShows(t, 25, "==Meeting notes")) << t.ScreenText();
-  EXPECT_NE(t.RowText(25).find("12/24/26 18:00 Line     2:    2"), std::string::npos)
-      << t.RowText(25);              // the stored "/2" put line 2 at the top
+  // The whole status line: the title, the date, and the stored "/2" put line 2 at the top.
+  ASSERT_TRUE(t.WaitUntil([&] {
+    std::string row = t.RowText(25);
+    return row.rfind("==Meeting notes ", 0) == 0 &&
+           row.find(" 12/24/26 18:00 Line     2:    2 Col ") != std::string::npos;
+  })) << t.RowText(25);
   ScreenCell bar = t.CellAt(25, 1);  // "/MONO": the bar is black on light grey
   EXPECT_EQ(bar.fg, Ansi(0));
   EXPECT_EQ(bar.bg, Ansi(7));

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +101,78 @@ std::vector<std::string> BuildEnvironment(const LaunchOptions& options) {
   return out;
 }
 
+// What /proc tells of a process at one moment.
+struct ProcessSample {
+  bool gone = true;     // no such process any more
+  char state = '?';     // R running, S sleeping, D disk wait, T stopped, Z zombie, ...
+  long voluntary = -1;  // voluntary context switches: one more each time it goes to sleep
+  long syscall = -2;    // the system call it sleeps in; -1 none, -2 unknown
+};
+
+std::string ReadProcFile(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+long NumberAfter(const std::string& text, const char* label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  return strtol(text.c_str() + at + strlen(label), nullptr, 10);
+}
+
+ProcessSample Sample(pid_t pid) {
+  ProcessSample s;
+  std::string dir = "/proc/" + std::to_string(pid);
+  std::string status = ReadProcFile(dir + "/status");
+  size_t at = status.find("State:");
+  if (at == std::string::npos) return s;
+  s.gone = false;
+  at = status.find_first_not_of(" \t", at + 6);
+  if (at != std::string::npos) s.state = status[at];
+  s.voluntary = NumberAfter(status, "\nvoluntary_ctxt_switches:");
+  // "running", or the call's number and arguments; unreadable without ptrace rights.
+  std::string call = ReadProcFile(dir + "/syscall");
+  if (!call.empty() && call.compare(0, 7, "running") != 0)
+    s.syscall = strtol(call.c_str(), nullptr, 10);
+  return s;
+}
+
+// A sleep in which the process still has output to hand over: a write to the terminal, or
+// an ioctl (tcdrain waits for the output to be read).
+bool WaitsToWrite(long call) {
+  switch (call) {
+    case SYS_write:
+    case SYS_writev:
+    case SYS_pwrite64:
+    case SYS_pwritev:
+    case SYS_ioctl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Asleep(const ProcessSample& s) {
+  if (s.gone) return true;
+  switch (s.state) {
+    case 'Z':
+    case 'X':
+    case 'T':
+    case 't':
+      return true;
+    case 'S':
+      return s.syscall != -1 && !WaitsToWrite(s.syscall);
+    default:
+      return false;  // running, or in an uninterruptible wait that ends by itself
+  }
+}
+
 }  // namespace
 
 // libvterm calls back through these: terminal properties (cursor, mouse, alternate screen)
@@ -188,6 +261,20 @@ Terminal::Terminal(std::vector<std::string> argv, LaunchOptions options)
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) == 0) slaveName_ = name;
+}
+
+bool Terminal::InputPending() {
+  if (slaveName_.empty()) return false;
+  int fd = open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A poll of the program's side first hands over what is still on its way there (and wakes
+  // the program for it), then tells whether anything sent is still unread.
+  pollfd p{fd, POLLIN, 0};
+  bool pending = poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+  close(fd);
+  return pending;
 }
 
 Terminal::~Terminal() {
@@ -205,7 +292,95 @@ Terminal::~Terminal() {
 
 void Terminal::Feed(const char* bytes, size_t count) {
   output_.append(bytes, count);
-  vterm_input_write(vt_, bytes, count);
+  size_t start = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Track(static_cast<unsigned char>(bytes[i]));
+    if (pendingSize_ && AtBoundary()) {
+      vterm_input_write(vt_, bytes + start, i + 1 - start);
+      start = i + 1;
+      ApplySize();
+    }
+  }
+  vterm_input_write(vt_, bytes + start, count - start);
+}
+
+// Where the output stands between escape sequences and UTF-8 characters, so that the
+// terminal's own reset on a resize is never put inside one.
+void Terminal::Track(unsigned char c) {
+  if (c == 0x18 || c == 0x1A) {  // CAN and SUB end any sequence
+    parse_ = Parse::Ground;
+    utf8Left_ = 0;
+    return;
+  }
+  switch (parse_) {
+    case Parse::Ground:
+      if (c == 0x1B) {
+        parse_ = Parse::Escape;
+        utf8Left_ = 0;
+      } else if (c >= 0xC0 && c <= 0xF7) {
+        utf8Left_ = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      } else if (c >= 0x80 && c <= 0xBF && utf8Left_ > 0) {
+        --utf8Left_;
+      } else {
+        utf8Left_ = 0;
+      }
+      break;
+    case Parse::Escape:
+      if (c == '[')
+        parse_ = Parse::Csi;
+      else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X')
+        parse_ = Parse::String;
+      else if (c >= 0x20 && c <= 0x2F)
+        parse_ = Parse::Intermediate;
+      else if (c != 0x1B)
+        parse_ = Parse::Ground;
+      break;
+    case Parse::Intermediate:
+      if (c == 0x1B)
+        parse_ = Parse::Escape;
+      else if (c < 0x20 || c > 0x2F)
+        parse_ = Parse::Ground;
+      break;
+    case Parse::Csi:
+      if (c == 0x1B)
+        parse_ = Parse::Escape;
+      else if (c >= 0x40 && c <= 0x7E)
+        parse_ = Parse::Ground;
+      break;
+    case Parse::String:
+      if (c == 0x07)
+        parse_ = Parse::Ground;
+      else if (c == 0x1B)
+        parse_ = Parse::StringEscape;
+      break;
+    case Parse::StringEscape:
+      parse_ = Parse::Escape;
+      if (c == '\\')
+        parse_ = Parse::Ground;
+      else
+        Track(c);
+      break;
+  }
+}
+
+bool Terminal::AtBoundary() const {
+  return parse_ == Parse::Ground && utf8Left_ == 0;
+}
+
+// A terminal that changes size resets its scrolling region to the whole screen (xterm, VTE
+// and tmux do); libvterm does not, and scrolls a region left below the new last row with a
+// negative length. The cursor stays where it was.
+void Terminal::ApplySize() {
+  auto [rows, cols] = *pendingSize_;
+  pendingSize_.reset();
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  std::string reset =
+      "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+  vterm_input_write(vt_, reset.data(), reset.size());
 }
 
 bool Terminal::ReadOnce(int waitMillis) {
@@ -232,7 +407,46 @@ void Terminal::Pump() {
   ReadOnce(0);
 }
 
-bool Terminal::WaitUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+void Terminal::Drain() {
+  // A read, unlike a poll of the descriptor, first moves along what the kernel still holds
+  // on its way from the program's side, so "nothing to read" means nothing was written.
+  char buffer[65536];
+  while (!closed_) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      Feed(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    closed_ = true;
+  }
+}
+
+bool Terminal::Settled() {
+  if (closed_) return true;
+  if (status_) {
+    Drain();
+    return true;  // ended; a process it left behind is not watched
+  }
+  // Everything sent has been read; then asleep before and after its output was taken in,
+  // without a sleep in between: it wrote nothing meanwhile, so all it wrote is on the screen.
+  // A program that has ended or is stopped reads nothing more, whatever was sent.
+  ProcessSample before = Sample(pid_);
+  bool reading = !before.gone && before.state != 'Z' && before.state != 'X' &&
+                 before.state != 'T' && before.state != 't';
+  if (!Asleep(before) || (reading && InputPending())) {
+    Drain();
+    return false;
+  }
+  Drain();
+  ProcessSample after = Sample(pid_);
+  if (before.gone || after.gone) return true;
+  return Asleep(after) && after.state == before.state && after.voluntary == before.voluntary &&
+         after.syscall == before.syscall;
+}
+
+bool Terminal::WaitUntilSeen(const std::function<bool()>& predicate, double timeoutSeconds) {
   auto deadline = Deadline(timeoutSeconds);
   for (;;) {
     ReadOnce(0);
@@ -247,6 +461,25 @@ bool Terminal::WaitUntil(const std::function<bool()>& predicate, double timeoutS
   }
 }
 
+bool Terminal::WaitUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+  auto deadline = Deadline(timeoutSeconds);
+  for (;;) {
+    ReadOnce(0);
+    bool shown = predicate();
+    if (shown && Settled() && predicate()) return true;
+    int left = MillisLeft(deadline);
+    if (left == 0) return false;
+    if (closed_) return predicate();  // nothing more can arrive; the screen is final
+    // Output; or, when only the settling is missing, a moment for the program to go on.
+    int wait = shown ? 2 : 20;
+    ReadOnce(left < wait ? left : wait);
+  }
+}
+
+bool Terminal::WaitSettled(double timeoutSeconds) {
+  return WaitUntil([] { return true; }, timeoutSeconds);
+}
+
 bool Terminal::HasText(std::string_view text) const {
   for (int row = 1; row <= rows_; ++row)
     if (RowText(row).find(text) != std::string::npos) return true;
@@ -255,6 +488,23 @@ bool Terminal::HasText(std::string_view text) const {
 
 bool Terminal::WaitForText(std::string_view text, double timeoutSeconds) {
   return WaitUntil([&] { return HasText(text); }, timeoutSeconds);
+}
+
+namespace {
+// Characters of UTF-8 text: every byte but the continuation bytes.
+size_t Utf8Length(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+bool Terminal::WaitForRow(int row, std::string_view text, double timeoutSeconds) {
+  std::string whole(text);
+  size_t length = Utf8Length(text);
+  if (length < static_cast<size_t>(cols_)) whole.append(static_cast<size_t>(cols_) - length, ' ');
+  return WaitUntil([&] { return RowText(row) == whole; }, timeoutSeconds);
 }
 
 std::string Terminal::RowText(int row) const {
@@ -315,9 +565,9 @@ void Terminal::Send(std::string_view bytes) {
 }
 
 void Terminal::Resize(int rows, int cols) {
-  rows_ = rows;
-  cols_ = cols;
-  vterm_set_size(vt_, rows, cols);
+  // The screen takes the size at once, or at the end of the sequence the output is in.
+  pendingSize_ = std::make_pair(rows, cols);
+  if (AtBoundary()) ApplySize();
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);

@@ -69,13 +69,33 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Reads output until the predicate holds on the screen; false after the timeout.
+  // Reads output until the predicate holds on a settled screen: one the program has finished
+  // writing (see Settled). A predicate that holds while the program is still drawing is
+  // checked again once it has settled, so a row is never read half drawn. False after the
+  // timeout. This is the wait to use before reading the screen.
   bool WaitUntil(const std::function<bool()>& predicate, double timeoutSeconds = 10);
-  // Text within one row of the screen.
+  // Text within one row of the settled screen.
   bool WaitForText(std::string_view text, double timeoutSeconds = 10);
+  // The whole row, the text padded with blanks to the width, on the settled screen.
+  bool WaitForRow(int row, std::string_view text, double timeoutSeconds = 10);
+  // Reads output until the screen is settled, whatever it shows.
+  bool WaitSettled(double timeoutSeconds = 10);
+  // True as soon as the predicate holds on what has been read so far, settled or not: only
+  // for a screen that lasts a moment and for output the program is still writing.
+  bool WaitUntilSeen(const std::function<bool()>& predicate, double timeoutSeconds = 10);
   bool HasText(std::string_view text) const;
   // Takes in whatever output is already waiting, without blocking.
   void Pump();
+  // Takes in all output and tells whether the program has written everything it is going to
+  // write until something wakes it: it has ended, or it has read all that was sent, sleeps
+  // (in a wait for input, for a child or for a timer; not in a write to the terminal) and
+  // did not run while its output was read. Exact, not timed: the process's state and its
+  // count of voluntary context switches are read from /proc before and after the output is
+  // taken in. A key the program holds while it waits for the rest of a sequence (a bare Esc)
+  // is not yet acted on: wait for what the key does, not for a screen that already held.
+  // Only the started process is watched: while it waits for a child (a shell it runs), wait
+  // for the child's last output itself.
+  bool Settled();
 
   // Rows and columns count from 1, as on the PC screen.
   std::string RowText(int row) const;  // UTF-8, the full width, blanks included
@@ -105,10 +125,18 @@ class Terminal {
  private:
   // Reads what is available within the wait; false when the program's side is closed.
   bool ReadOnce(int waitMillis);
+  // Reads until nothing is left to read, without waiting.
+  void Drain();
+  // Input sent to the program that it has not read yet.
+  bool InputPending();
   void Feed(const char* bytes, size_t count);
+  void Track(unsigned char c);
+  bool AtBoundary() const;
+  void ApplySize();
   friend struct TerminalCallbacks;
 
   int master_ = -1;
+  std::string slaveName_;  // the program's side, opened for a moment to look at its input
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   bool closed_ = false;  // the program's side of the pty is gone
@@ -121,6 +149,10 @@ class Terminal {
   int mouseMode_ = 0;
   bool altScreen_ = false;
   std::string output_;
+  enum class Parse { Ground, Escape, Intermediate, Csi, String, StringEscape };
+  Parse parse_ = Parse::Ground;
+  int utf8Left_ = 0;                                // continuation bytes still to come
+  std::optional<std::pair<int, int>> pendingSize_;  // rows, columns not yet applied
 };
 
 // The control characters in a terminal output stream (read as UTF-8) other than the ones a

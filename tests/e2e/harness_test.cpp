@@ -52,6 +52,45 @@ TEST(HarnessScreen, TracksCursorVisibilityMouseModeAndAlternateScreen) {
   ASSERT_TRUE(t.WaitExit());
 }
 
+// A program that is still working between two writes of one row has not settled: the wait
+// for the first part gives the whole row. The plain sh loop keeps the program running (not
+// asleep) between the two parts.
+TEST(HarnessScreen, WaitsForTheProgramToSettleBeforeTheScreenIsRead) {
+  Terminal t = Shell(
+      "printf 'part one'; i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done; "
+      "printf ' part two'; read x");
+  ASSERT_TRUE(t.WaitForText("part one")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(1).substr(0, 17), "part one part two");
+  EXPECT_TRUE(t.Settled());
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
+}
+
+// Input the program has not read yet keeps the screen unsettled, even while the program
+// sleeps: the wait gives the screen after the program took the key and answered it. The
+// shell reads and answers with its own built-ins, as only the started process is watched.
+TEST(HarnessScreen, InputNotYetReadKeepsTheScreenUnsettled) {
+  Terminal t = Shell(
+      "stty raw -echo; printf 'ready'; sleep 0.3; read -r k; printf ' got %s' \"$k\"; "
+      "read -r y");
+  ASSERT_TRUE(t.WaitForText("ready"));
+  t.Send("x\n");
+  ASSERT_TRUE(t.WaitSettled());
+  EXPECT_EQ(t.RowText(1).substr(0, 11), "ready got x");
+  t.Send("q\n");
+  ASSERT_TRUE(t.WaitExit());
+}
+
+TEST(HarnessScreen, WaitForRowTakesTheWholeRow) {
+  Terminal t = Shell("stty -echo; printf 'ab\\342\\224\\200'; read x; printf 'c'; read y");
+  ASSERT_TRUE(t.WaitForRow(1, "ab\u2500"));
+  EXPECT_FALSE(t.WaitForRow(1, "ab", 0.2));  // a prefix is not the row
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitForRow(1, "ab\u2500c")) << t.ScreenText();
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
+}
+
 TEST(HarnessInput, KeysReachTheProgramAndResizeSignalsIt) {
   Terminal t = Shell(
       "trap 'printf \"size %s\\n\" \"$(stty size)\"' WINCH; stty raw -echo; "
@@ -64,6 +103,26 @@ TEST(HarnessInput, KeysReachTheProgramAndResizeSignalsIt) {
   ASSERT_TRUE(t.WaitForText("size 30 100")) << t.ScreenText();
   EXPECT_EQ(t.rows(), 30);
   EXPECT_EQ(t.RowText(30).size(), 100u);
+}
+
+// A scrolling region set on a tall screen lies below the last row once the terminal is made
+// short; as on a real terminal, the resize resets the region, and the scroll that follows
+// scrolls the whole screen.
+TEST(HarnessInput, ResizeBelowTheScrollingRegionResetsIt) {
+  LaunchOptions options;
+  options.rows = 43;
+  Terminal t = Shell(
+      "stty -echo; printf '\\033[30;42r\\033[35;1Hset'; read x; "
+      "printf 'a\\nb\\nc\\nd\\ne\\nf\\ng\\nh\\ni\\nj\\nk\\nlast'; read y",
+      options);
+  ASSERT_TRUE(t.WaitForText("set"));
+  t.Resize(10, 40);
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitForText("last")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(10).substr(0, 4), "last");
+  EXPECT_EQ(t.RowText(9).substr(0, 1), "k");
+  t.Send("\r");
+  ASSERT_TRUE(t.WaitExit());
 }
 
 TEST(HarnessEnding, ReportsExitCodeAndKeepsTheOutputWrittenLast) {

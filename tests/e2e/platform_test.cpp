@@ -6,14 +6,11 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "harness.h"
 #include "platform/cp437.h"
@@ -490,32 +487,28 @@ TEST(ProbeResize, ShrinkingAndGrowingReLaysTheView) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Idle: polling the keyboard while nobody types costs no CPU.
+// Idle: while nobody types, the keyboard wait sleeps until a key comes.
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold blanks.
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// How often the process has gone to sleep: one more for every wake-up it slept again after.
+long SleepCount(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
 }
 
-TEST(ProbeIdle, PollingTheKeyboardUsesUnderOnePercentOfACore) {
+TEST(ProbeIdle, TheKeyboardWaitSleepsUntilAKeyComes) {
   auto t = StartProbe("idle");
   ASSERT_TRUE(t->WaitForText("idle")) << t->ScreenText();
-  double before = CpuSeconds(t->pid());
-  auto start = std::chrono::steady_clock::now();
-  // A three-second window in which the probe only polls; the harness keeps reading meanwhile.
-  t->WaitUntil([] { return false; }, 3.0);
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double used = CpuSeconds(t->pid()) - before;
-  EXPECT_LT(used, 0.01 * wall) << used << " s of CPU in " << wall << " s";
+  long before = SleepCount(t->pid());
+  ASSERT_GE(before, 0);
+  // Nothing is typed for a while; the harness keeps reading the terminal meanwhile. A wait
+  // that polls wakes dozens of times a second; one that blocks until input does not wake.
+  t->WaitUntilSeen([] { return false; }, 1.0);
+  long wakeUps = SleepCount(t->pid()) - before;
+  EXPECT_LE(wakeUps, 2) << "the probe woke " << wakeUps << " times without input";
+  // A key still ends it.
   Quit(*t);
 }
 
@@ -529,9 +522,10 @@ TEST(ProbeMouse, ReportsPositionAndPressesAndTurnsReportingOffAtTheEnd) {
   EXPECT_EQ(t->MouseMode(), 3) << "any-motion tracking";
   t->Send(keys::MouseMove(5, 10));
   ASSERT_TRUE(t->WaitForText(" mouse 5,10 left 0 right 0")) << t->ScreenText();
+  // Only motion moves the pointer: a press and its release count where the pointer is.
   t->Send(keys::MousePress(0, 7, 30) + keys::MouseRelease(0, 7, 30));
-  ASSERT_TRUE(t->WaitForText(" mouse 7,30 left 1 right 0")) << t->ScreenText();
-  t->Send(keys::MousePress(2, 25, 80) + keys::MouseRelease(2, 25, 80));
+  ASSERT_TRUE(t->WaitForText(" mouse 5,10 left 1 right 0")) << t->ScreenText();
+  t->Send(keys::MouseMove(25, 80) + keys::MousePress(2, 25, 80) + keys::MouseRelease(2, 25, 80));
   ASSERT_TRUE(t->WaitForText(" mouse 25,80 left 0 right 1")) << t->ScreenText();
   Quit(*t);
   EXPECT_EQ(t->MouseMode(), 0);

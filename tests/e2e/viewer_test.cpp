@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -187,6 +188,98 @@ TEST_F(Viewer, MouseButtonsOfTheTopBarAndTheRightButtonWork) {
   EXPECT_TRUE(t().Modes().Clean()) << t().Modes().Describe();
 }
 
+// An SGR wheel report: button 64 is a notch up, 65 a notch down.
+std::string Wheel(bool down, int row, int col) {
+  return "\x1b[<" + std::to_string(down ? 65 : 64) + ";" + std::to_string(col) + ";" +
+         std::to_string(row) + "M";
+}
+
+// The cell shows the mouse pointer: its colours are the cell's own exchanged.
+bool PointerAt(Terminal& t, int row, int col) {
+  return t.CellAt(row, col).bg != t.CellAt(row, col == 1 ? 2 : col - 1).bg;
+}
+
+TEST_F(Viewer, ClickOnFindThenTypingSearchesForTheTypedText) {
+  Start();
+  // A click on "[Find]" (columns 58-63): the release must not move the pointer into the
+  // field that the press opened, so the text typed lands on the field's first cells.
+  // As a hand clicks: the release comes after the prompt is up.
+  t().Send(keys::MouseMove(1, 60));
+  t().Send(keys::MousePress(0, 1, 60));
+  ASSERT_TRUE(t().WaitForText("Search for what character string? ")) << t().ScreenText();
+  t().Send(keys::MouseRelease(0, 1, 60));
+  // The caret (the field's colours exchanged) stays on the first cell: it never jumps to
+  // the last one (column 54), however long the field polls the mouse.
+  EXPECT_FALSE(t().WaitUntil([&] { return t().CellAt(25, 54).bg != t().CellAt(25, 53).bg; }, 0.5))
+      << t().RowText(25);
+  EXPECT_NE(t().CellAt(25, 35).bg, t().CellAt(25, 36).bg);
+  t().Send("ruler");
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(25).substr(34, 6) == "ruler "; }))
+      << t().RowText(25);
+  t().Send(keys::kEnter);
+  // The search puts the first line holding "ruler" (in any case) at the top.
+  int found = 0;
+  for (size_t i = 0; i < guide_.size() && found == 0; ++i) {
+    std::string upper = guide_[i];
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.find("RULER") != std::string::npos) found = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(found, 1);
+  ASSERT_TRUE(WaitForTopLine(found)) << t().ScreenText();
+  // The field closed with the pointer back on the button, drawn there.
+  ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 1, 60); })) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, PointerCellIsDrawnOnceTheMouseIsUsedAndNotUnderTheRuler) {
+  Start();
+  // Before any mouse report no cell is marked: the terminal shows its own pointer.
+  EXPECT_FALSE(PointerAt(t(), 1, 6)) << "a pointer cell before the mouse was used";
+  t().Send(keys::MouseMove(5, 10));
+  ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 5, 10); })) << t().ScreenText();
+  EXPECT_FALSE(PointerAt(t(), 1, 6));
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(1).find("[F1=Help]") == std::string::npos; }))
+      << t().ScreenText();
+  t().Send(keys::MouseMove(6, 12));
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(2)) << t().ScreenText();
+  EXPECT_FALSE(PointerAt(t(), 5, 10));
+  EXPECT_FALSE(PointerAt(t(), 6, 12));
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return PointerAt(t(), 6, 12); })) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, WheelScrollsThreeLinesANotchButNotUnderTheRuler) {
+  Start();
+  t().Send(Wheel(true, 10, 10));
+  ASSERT_TRUE(WaitForTopLine(4)) << t().ScreenText();
+  ExpectDocumentFrom(4);
+  t().Send(Wheel(true, 10, 10) + Wheel(true, 10, 10));
+  ASSERT_TRUE(WaitForTopLine(10)) << t().ScreenText();
+  t().Send(Wheel(false, 10, 10));
+  ASSERT_TRUE(WaitForTopLine(7)) << t().ScreenText();
+  t().Send(Wheel(false, 3, 3) + Wheel(false, 3, 3) + Wheel(false, 3, 3));
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  ExpectDocumentFrom(1);
+  // Under the ruler the wheel does nothing, then or later.
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(1).find("[F1=Help]") == std::string::npos; }))
+      << t().ScreenText();
+  // (A key sent with the turns is taken first, as keys always are; the drawing after it
+  // shows that the loop has come round to the mouse before Alt-R is sent.)
+  t().Send(Wheel(true, 10, 10) + Wheel(true, 10, 10) + std::string(keys::kDown));
+  ASSERT_TRUE(WaitForTopLine(2)) << t().ScreenText();
+  t().Send(keys::Alt('r'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(1).find("[F1=Help]") != std::string::npos; }))
+      << t().ScreenText();
+  t().Send(keys::kDown);
+  ASSERT_TRUE(WaitForTopLine(3)) << t().ScreenText();
+  ExpectDocumentFrom(3);
+  PressEscAndExpectCleanEnd();
+}
+
 TEST_F(Viewer, GotoPromptTakesTypedDigits) {
   Start();
   t().Send("g");
@@ -223,20 +316,96 @@ TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
   PressEscAndExpectCleanEnd();
 }
 
-TEST_F(Viewer, ShortTerminalKeepsTheStatusLineOnItsLastRow) {
+TEST_F(Viewer, ShortTerminalIsAShortScreenThatGrowsBackTo25Rows) {
   Start(24, 80);
   EXPECT_NE(t().RowText(1).find("[F1=Help]"), std::string::npos);
   EXPECT_EQ(t().RowText(24).substr(0, 19), "==KIVO User's Guide");
+  // 24 rows: a page of 19 lines, rows 2 to 23 show 22 lines.
   t().Send(keys::kPgDn);
-  ASSERT_TRUE(WaitForTopLine(1 + kPageLines)) << t().ScreenText();
+  ASSERT_TRUE(WaitForTopLine(20)) << t().ScreenText();
+  ExpectDocumentFrom(20);
   t().Resize(25, 80);
   statusRow_ = 25;
-  ASSERT_TRUE(t().WaitUntil([&] {
-    auto s = CurrentStatus();
-    return s && s->topLine == 1 + kPageLines;
-  })) << t().ScreenText();
-  ExpectDocumentFrom(1 + kPageLines);
+  ASSERT_TRUE(WaitForTopLine(20)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(24) == Padded(guide_[41].substr(0, 80)); }))
+      << t().ScreenText();
+  ExpectDocumentFrom(20);
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(20 + kPageLines)) << t().ScreenText();
   PressEscAndExpectCleanEnd();
+}
+
+// PgDn from the first line to the end in a short terminal: each page steps by the rows
+// minus 5 and every line of the document is shown on some page, none skipped.
+class ShortViewer : public Viewer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShortViewer, PgDnShowsEveryLineOfTheDocument) {
+  const int rows = GetParam();
+  const int pageLines = rows - 5;
+  const int lineCount = static_cast<int>(guide_.size());
+  Start(rows, 80);
+  std::vector<int> shown(guide_.size() + 1, 0);
+  int top = 1;
+  for (;;) {
+    ExpectDocumentFrom(top);
+    for (int row = 2; row < rows; ++row)
+      if (top + row - 2 <= lineCount) ++shown[static_cast<size_t>(top + row - 2)];
+    EXPECT_EQ(t().RowText(rows).substr(0, 19), "==KIVO User's Guide");
+    if (lineCount - pageLines < top) break;
+    t().Send(keys::kPgDn);
+    top += pageLines;
+    ASSERT_TRUE(WaitForTopLine(top)) << "expected top line " << top << "\n" << t().ScreenText();
+  }
+  for (int line = 1; line <= lineCount; ++line)
+    EXPECT_GE(shown[static_cast<size_t>(line)], 1) << "line " << line << " never shown";
+  PressEscAndExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShortViewer, ::testing::Values(20, 12, 6),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
+TEST_F(Viewer, ResizeBelowFiftyRowsInTheTallModeReturnsTo25Rows) {
+  Start(50, 80);
+  t().Send(keys::Alt('e'));
+  statusRow_ = 50;
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(46)) << t().ScreenText();
+  t().Resize(25, 80);
+  statusRow_ = 25;
+  ASSERT_TRUE(WaitForTopLine(46)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(24) == Padded(guide_[67].substr(0, 80)); }))
+      << t().ScreenText();
+  ExpectDocumentFrom(46);
+  // Pages are 20 lines again, and Alt-E asks for a height the terminal cannot show no more.
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(66)) << t().ScreenText();
+  t().Send(keys::Alt('e'));
+  t().Send(keys::kUp);
+  ASSERT_TRUE(WaitForTopLine(65)) << t().ScreenText();
+  ExpectDocumentFrom(65);
+  PressEscAndExpectCleanEnd();
+}
+
+TEST_F(Viewer, TooSmallATerminalSaysSoAndWaitsForARoomierOne) {
+  Start(12, 80);
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(8)) << t().ScreenText();
+  t().Resize(4, 80);
+  ASSERT_TRUE(t().WaitForText("The terminal is too small: make it 6 rows or more, or press Esc"))
+      << t().ScreenText();
+  // Room again: the view comes back as it was, and a key sent right after the resize counts.
+  t().Resize(12, 80);
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(15)) << t().ScreenText();
+  ExpectDocumentFrom(15);
+  t().Resize(5, 80);
+  ASSERT_TRUE(t().WaitForText("The terminal is too small")) << t().ScreenText();
+  t().Send(keys::kEsc);
+  auto status = t().WaitExit();
+  ASSERT_TRUE(status) << t().ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_TRUE(t().Modes().Clean()) << t().Modes().Describe();
 }
 
 TEST_F(Viewer, HelpScreenOnF1ClosesOnAClickWithoutLeaving) {

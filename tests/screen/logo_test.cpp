@@ -88,8 +88,28 @@ TEST_F(LogoTest, DevelopmentEnvironmentReadsTheLogoFile) {
   EXPECT_EQ(sm.display.glyphs.count(66), 1u);
 }
 
-TEST_F(LogoTest, MissingLogoFileInTheDevelopmentEnvironmentFails) {
+// A program that only happens to be named like the development environment, without a
+// logo file beside it, starts without a logo: the missing file is no failure.
+TEST_F(LogoTest, MissingLogoFileInTheDevelopmentEnvironmentMeansNoLogo) {
+  for (const char* path : {"C:\\VB\\VBDOS.EXE", "C:\\BIN\\QB.EXE"}) {
+    sm.dos.AddFile(path, BuildExecutable({"text"}, BuildLogoBlock("L", {{66, Bitmap(4)}})));
+    sm.dos.SetProgramPath(path);
+    p.slots.name = "<0>=<<DOC     >>";
+    p.slots.title = kTestTitleSlot;
+    p.slots.date = kTestDateSlot;
+    p.slots.defaults = ">>>>/-MONO /PLPT1: . ***<<<<";
+    sm.keyboard.Key("\x1b");
+    EXPECT_EQ(RunProgram(p), 0) << path;
+    EXPECT_EQ(p.logoString, "") << path;
+    EXPECT_TRUE(sm.display.glyphs.empty()) << path;
+    EXPECT_EQ(sm.display.characterSetRestores, 0) << path;
+    EXPECT_EQ(Row(2).substr(0, 5), "text ") << path;
+  }
+}
+
+TEST_F(LogoTest, EmptyLogoFileInTheDevelopmentEnvironmentFails) {
   sm.dos.SetProgramPath("C:\\VB\\VBDOS.EXE");
+  sm.dos.AddFile("C:\\VOVOVID.ADD", "");
   EXPECT_THROW(LoadIt(), ScriptedFailure);
 }
 

@@ -1,5 +1,6 @@
 // The mouse in the viewer: top-bar buttons by column, the right button, the ruler switching
-// the mouse off, keys before counted presses, and the pointer redrawn after each drawing.
+// the mouse off, keys before counted presses, the pointer redrawn after each drawing, the
+// wheel, and a click on [Find] followed by typing.
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
@@ -96,6 +97,61 @@ TEST_F(MouseViewerTest, RightButtonOnTheHelpScreenOnlyClosesIt) {
   sm.keyboard.Press(kKeyF1).Pause(0.1).MouseClick(1).Pause(0.1).Press(kKeyDown).Key("\x1b");
   RunLoop();
   EXPECT_EQ(p.view.topLine, 2);  // the viewer went on after the help screen
+}
+
+TEST_F(MouseViewerTest, PointerIsHiddenWhileTheRulerIsShown) {
+  Load(NumberedLines(100));
+  sm.keyboard.Press(kKeyAltR).Press(kKeyEsc);
+  RunLoop();
+  EXPECT_FALSE(sm.mouse.Visible());
+  // A prompt opened over the ruler puts the pointer back as it found it: hidden.
+  sm.keyboard.Key("/").Type("line 9").Press(kKeyEnter).Press(kKeyEsc);
+  CommandLoop(p);
+  EXPECT_EQ(p.view.topLine, 9);
+  EXPECT_FALSE(sm.mouse.Visible());
+  sm.keyboard.Press(kKeyAltR).Press(kKeyEsc);
+  CommandLoop(p);
+  EXPECT_TRUE(sm.mouse.Visible());
+}
+
+// Wheel notches scroll three lines each, as three Up or Down keys with their clamps, and
+// redraw only when the view moved.
+TEST_F(MouseViewerTest, WheelScrollsThreeLinesANotch) {
+  Load(NumberedLines(100));
+  Draw();
+  struct Step {
+    int notches;
+    int16_t topLine;
+    bool redrawn;
+  };
+  const Step steps[] = {{1, 4, true},   {2, 10, true},   {-1, 7, true},
+                        {-3, 1, true},  {-1, 1, false},  {32, 97, true},
+                        {1, 100, true}, {1, 100, false}, {-33, 1, true}};
+  for (const Step& step : steps) {
+    uint32_t writes = sm.machine.video.writes;
+    sm.keyboard.MouseWheel(step.notches).Pause(0.05).Press(kKeyEsc);
+    EXPECT_EQ(CommandLoop(p), 0);
+    EXPECT_EQ(p.view.topLine, step.topLine) << "after " << step.notches << " notches";
+    EXPECT_EQ(sm.machine.video.writes != writes, step.redrawn) << "after " << step.notches;
+    EXPECT_EQ(Row(2).substr(0, 9), ("line " + std::to_string(step.topLine) + "    ").substr(0, 9));
+  }
+  EXPECT_EQ(sm.display.beeps, 0);
+}
+
+// The wheel does nothing while the ruler is shown, in an input field or on the help screen,
+// and what it turned there is not carried out afterwards.
+TEST_F(MouseViewerTest, WheelIsIgnoredUnderTheRulerInAFieldAndOnTheHelpScreen) {
+  Load(NumberedLines(100));
+  sm.keyboard.Press(kKeyAltR).MouseWheel(2).Pause(0.1).Press(kKeyAltR).Pause(0.1);
+  sm.keyboard.Key("/").Pause(0.05).MouseWheel(3).Pause(0.05).Type("line 50").Press(kKeyEnter);
+  sm.keyboard.Pause(0.1);
+  sm.keyboard.Press(kKeyF1).Pause(0.1).MouseWheel(1).Pause(0.2).MouseClick(0).Pause(0.1);
+  sm.keyboard.Press(kKeyEsc);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(p.view.topLine, 50);
+  EXPECT_EQ(p.searchText, "LINE 50");
+  EXPECT_EQ(p.view.rulerOn, 0);
+  EXPECT_EQ(sm.mouse.GetWheel(), 0);
 }
 
 }  // namespace

@@ -188,6 +188,73 @@ TEST_F(ViewerTest, WideStatusNumberKeepsTheRowAt80Columns) {
   EXPECT_EQ(Row(25).substr(63, 17), " Col    1:%123456");
 }
 
+// Wide left columns and longest lines take the room of the trailing "=" first, then of the
+// end of the title field: every digit stays, the row stays 80 columns.
+TEST_F(ViewerTest, WideStatusNumbersKeepEveryDigit) {
+  Load(NumberedLines(30));
+  struct Case {
+    int16_t leftColumn;
+    int32_t longestLine;
+    std::string title;  // the title field as shown
+    std::string tail;   // from " Col " to the end of the row
+  };
+  const std::string title = "Test Document                ";  // 29 columns
+  const Case cases[] = {
+      {9999, 9999, title, " Col 9999:9999==="},
+      {10000, 9999, title, " Col %10000:9999="},
+      {9999, 32768, title, " Col 9999:%32768="},
+      {10000, 32768, title.substr(0, 28), " Col %10000:%32768"},
+      {31921, 32000, title.substr(0, 28), " Col %31921:%32000"},
+      {32767, 2147483647, title.substr(0, 23), " Col %32767:%2147483647"},
+  };
+  for (const Case& c : cases) {
+    p.view.leftColumn = c.leftColumn;
+    p.view.longestLine = c.longestLine;
+    Draw();
+    std::string status = Row(25);
+    EXPECT_EQ(status.substr(0, 2 + c.title.size()), "==" + c.title) << status;
+    EXPECT_EQ(status.substr(80 - c.tail.size()), c.tail) << status;
+    EXPECT_EQ(status.substr(2 + c.title.size(), 21), " 12/20/26 10:00 Line ") << status;
+    EXPECT_EQ(sm.machine.video.cursorRow, 25);  // nothing wrapped or scrolled
+    EXPECT_EQ(Row(1).substr(0, 12), "== Press F1 ");
+  }
+}
+
+// Lines that run past the read-ahead window are still shown, but a drawing reads at most
+// once more for all of them: Right on a document of long lines costs one read, not one per
+// line. What lies beyond that read too stays blank; no row ever shows another line's text.
+TEST_F(ViewerTest, LinesPastTheWindowCostADrawingOneFurtherRead) {
+  struct Case {
+    int lineLength;
+    int fullyShownRows;  // rows 2 to this one show their line; the rest show it or nothing
+  };
+  for (Case c : {Case{2000, 24}, Case{6000, 9}}) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 40; ++i) {
+      std::string line;
+      for (int col = 1; col <= c.lineLength; ++col)
+        line += static_cast<char>(col % 10 == 0 ? 'A' + i % 26 : 'a' + (i + col) % 26);
+      lines.push_back(line);
+    }
+    Load(lines);
+    p.window = ReadWindow{};  // as the document view starts
+    for (int16_t left : {1, 2, 3, 500}) {
+      p.view.leftColumn = left;
+      int before = sm.dos.readCalls;
+      Draw();
+      EXPECT_LE(sm.dos.readCalls - before, left == 1 ? 2 : 1) << "left column " << left;
+      for (int row = 2; row <= 24; ++row) {
+        std::string expected = lines[static_cast<size_t>(row - 2)].substr(left - 1, 80);
+        if (row <= c.fullyShownRows)
+          EXPECT_EQ(Row(row), expected) << "row " << row << ", lines of " << c.lineLength;
+        else
+          EXPECT_TRUE(Row(row) == expected || Row(row) == std::string(80, ' '))
+              << "row " << row << ", lines of " << c.lineLength;
+      }
+    }
+  }
+}
+
 TEST_F(ViewerTest, StartUpReadsOnlyTheHeaderAndLineTable) {
   std::vector<std::string> lines(2000, std::string(60, 'x'));
   sm.dos.AddFile(kTestProgramPath, BuildExecutable(lines));

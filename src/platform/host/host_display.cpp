@@ -28,9 +28,15 @@ bool HostDisplay::VgaPresent() {
 }
 
 bool HostDisplay::SetScreenRows(int rows) {
-  bool possible = rows == 25 || (rows == 43 && EgaPresent()) || (rows == 50 && VgaPresent());
+  bool possible =
+      (rows >= 1 && rows <= 25) || (rows == 43 && EgaPresent()) || (rows == 50 && VgaPresent());
   if (possible) terminal_.RepaintAll();
   return possible;
+}
+
+int HostDisplay::AvailableRows() {
+  terminal_.CheckSize();
+  return terminal_.Active() ? terminal_.Rows() : kMaxRows;
 }
 
 void HostDisplay::Beep() {

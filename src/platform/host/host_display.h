@@ -15,7 +15,10 @@ class HostDisplay : public Display {
 
   bool EgaPresent() override;  // the terminal has at least 43 rows
   bool VgaPresent() override;  // at least 50
+  // 25 rows, and any height below them, are always shown (rows that do not fit the terminal
+  // are laid out by host_layout.h until the program fits the screen to the terminal).
   bool SetScreenRows(int rows) override;
+  int AvailableRows() override;  // the terminal's height
   void Beep() override;
   void LoadGlyph(uint8_t code, const uint8_t bitmap[16]) override;
   void RestoreCharacterSet() override;

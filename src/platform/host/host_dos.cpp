@@ -419,11 +419,13 @@ bool HostDos::ReadLine(int handle, std::string& line) {
     }
   };
   size_t end;
+  size_t scanned = 0;  // bytes already known to hold no line end: each byte is looked at once
   while (true) {
-    end = file.pending.find_first_of(std::string_view("\r\n\x1a", 3));
+    end = file.pending.find_first_of(std::string_view("\r\n\x1a", 3), scanned);
     bool needMore =
         end == std::string::npos || (file.pending[end] == '\r' && end + 1 == file.pending.size());
     if (!needMore || file.atEnd) break;
+    scanned = end == std::string::npos ? file.pending.size() : end;
     if (!fill()) file.atEnd = true;
   }
   if (end == std::string::npos) end = file.pending.size();

@@ -173,7 +173,7 @@ DecodedInput MouseEvent(MouseReport::Action action, int button, int column, int 
 // The button field of an xterm report (SGR or X10) as an event.
 DecodedInput MouseFromButton(int b, bool release, int column, int row) {
   int low = b & 3;
-  if (b & 64) return MouseEvent(MouseReport::Action::Wheel, low & 1, column, row);
+  if (b & 64) return MouseEvent(MouseReport::Action::Wheel, low, column, row);
   int button = low == 0 ? 0 : low == 1 ? 2 : low == 2 ? 1 : -1;
   if (b & 32) return MouseEvent(MouseReport::Action::Motion, button, column, row);
   if (release || low == 3) return MouseEvent(MouseReport::Action::Release, button, column, row);

@@ -14,7 +14,7 @@ namespace kivo {
 struct MouseReport {
   enum class Action { Press, Release, Motion, Wheel };
   Action action = Action::Motion;
-  int button = -1;  // 0 left, 1 right, 2 middle, -1 none; Wheel: 0 up, 1 down
+  int button = -1;  // 0 left, 1 right, 2 middle, -1 none; Wheel: 0 up, 1 down, 2 left, 3 right
   int column = 1;
   int row = 1;
 };

@@ -120,8 +120,8 @@ std::string HostKeyboard::ReadKey() {
     // Idle: wait for input, a resize, or the program's wait limit. Whatever ends the wait,
     // the program gets to look (a mouse report, a new size, the time).
     int timeout = -1;
-    if (limited_) {
-      // The Clock runs modulo 2^32: the limit less the reading is the time left.
+    if (waitLimited_) {
+      // The clock runs modulo 2^32: the difference, read as signed, is the time left.
       int32_t left = static_cast<int32_t>(waitLimit_ - HostClock().Milliseconds());
       timeout = left > 0 ? left : 0;
     }

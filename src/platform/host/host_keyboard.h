@@ -19,11 +19,12 @@ class HostKeyboard : public Keyboard {
   // "" when no key is waiting; one character; or NUL and a scan code. A read that follows
   // one that found nothing waits for input, a resize or the wait limit.
   std::string ReadKey() override;
-  // A reading of the host Clock.
-  void SetWaitLimit(bool limited, uint32_t clockMilliseconds) override {
-    limited_ = limited;
+  // On the host Clock's milliseconds.
+  void SetWaitLimit(uint32_t clockMilliseconds) override {
     waitLimit_ = clockMilliseconds;
+    waitLimited_ = true;
   }
+  void LiftWaitLimit() override { waitLimited_ = false; }
 
  private:
   bool WaitForInput(int milliseconds);
@@ -42,8 +43,8 @@ class HostKeyboard : public Keyboard {
   // The read after a key does not idle, so emptying the keyboard (read until nothing comes)
   // takes only what was typed before and never swallows a key that arrives meanwhile.
   bool idleNext_ = false;
-  bool limited_ = false;
   uint32_t waitLimit_ = 0;
+  bool waitLimited_ = false;
   uint32_t drawsSeen_ = 0;  // the terminal's drawing count at the last read
 };
 

@@ -22,10 +22,26 @@ HostMouse::HostMouse(HostTerminal& terminal)
 
 void HostMouse::Report(const MouseReport& report, int virtualRows) {
   if (Buttons() == 0) return;
-  int row = VirtualRowOf(report.row, virtualRows, terminal_.Rows());
-  MoveToCell(row, report.column);
-  if (report.action == MouseReport::Action::Press && (report.button == 0 || report.button == 1))
-    Press(report.button);
+  switch (report.action) {
+    case MouseReport::Action::Motion:
+      MoveToCell(VirtualRowOf(report.row, virtualRows, terminal_.Rows()), report.column);
+      break;
+    case MouseReport::Action::Press:
+      if (report.button == 0 || report.button == 1)
+        Press(report.button);
+      else
+        MarkUsed();
+      break;
+    case MouseReport::Action::Wheel:
+      if (report.button == 0 || report.button == 1)
+        Turn(report.button == 0 ? -1 : 1);
+      else
+        MarkUsed();  // a sideways wheel
+      break;
+    case MouseReport::Action::Release:
+      MarkUsed();
+      break;
+  }
 }
 
 }  // namespace kivo

@@ -13,9 +13,14 @@ class HostMouse : public MouseModel {
   // Switches the terminal's mouse reporting on when a mouse is present.
   explicit HostMouse(HostTerminal& terminal);
 
-  // A decoded report: motion moves the pointer's cell, a press counts for its button. Rows
-  // are translated from the terminal to the virtual screen of virtualRows rows.
+  // A decoded report: only motion moves the pointer's cell (a press or release happens where
+  // the pointer already is), a press counts for its button, the wheel turns by one notch.
+  // Rows are translated from the terminal to the virtual screen of virtualRows rows.
   void Report(const MouseReport& report, int virtualRows);
+
+  // The terminal has a pointer of its own, so the driver's pointer cell is drawn only once
+  // the mouse has been used, and then whenever the show counter says so.
+  bool Visible() const override { return Used() && MouseModel::Visible(); }
 
  private:
   HostTerminal& terminal_;

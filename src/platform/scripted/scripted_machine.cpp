@@ -16,6 +16,7 @@ std::string ScriptedFailure::Line() const {
 bool ScriptedDisplay::SetScreenRows(int rows) {
   if (rows == 50 && !vga) return false;
   if (rows == 43 && !ega) return false;
+  if (rows < 25 && rows > availableRows) return false;
   rowChanges.push_back(rows);
   return true;
 }
@@ -69,6 +70,20 @@ ScriptedKeyboard& ScriptedKeyboard::MouseClick(int button) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::MouseWheel(int notches) {
+  Event e{Event::Wheel, {}};
+  e.a = notches;
+  events_.push_back(e);
+  return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::Resize(int rows) {
+  Event e{Event::Height, {}};
+  e.a = rows;
+  events_.push_back(e);
+  return *this;
+}
+
 ScriptedKeyboard& ScriptedKeyboard::Pause(double seconds) {
   Event e{Event::Wait, {}};
   e.seconds = seconds;
@@ -93,6 +108,15 @@ std::string ScriptedKeyboard::ReadKey() {
         continue;
       case Event::Click:
         mouse_.Press(e.a);
+        events_.pop_front();
+        continue;
+      case Event::Wheel:
+        mouse_.Turn(e.a);
+        events_.pop_front();
+        continue;
+      case Event::Height:
+        // As on a terminal, the poll that notices the new height may also bring a key.
+        display_.availableRows = e.a;
         events_.pop_front();
         continue;
       case Event::Wait:
@@ -127,7 +151,7 @@ void ScriptedRuntime::EndProgram() {
 
 ScriptedMachine::ScriptedMachine(int16_t mouseButtons)
     : mouse(mouseButtons),
-      keyboard(clock, mouse),
+      keyboard(clock, mouse, display),
       runtime(nullptr),
       dos(runtime),
       shell(runtime),

@@ -42,10 +42,14 @@ class ScriptedDisplay : public Display {
   int viewerEntries = 0;
   bool textOnly = false;  // standard output stands for a file or a pipe
   std::vector<int> rowChanges;
+  int availableRows = kMaxRows;  // the display's own height; a script's Resize changes it
 
-  bool EgaPresent() override { return ega; }
-  bool VgaPresent() override { return vga; }
+  // The adapter tests, as a terminal answers them: the height must also fit the display.
+  bool EgaPresent() override { return ega && availableRows >= 43; }
+  bool VgaPresent() override { return vga && availableRows >= 50; }
+  // 25 rows and the heights the adapter tests allow, or a shorter screen that fits.
   bool SetScreenRows(int rows) override;
+  int AvailableRows() override { return availableRows; }
   void Beep() override { ++beeps; }
   void LoadGlyph(uint8_t code, const uint8_t bitmap[16]) override;
   void RestoreCharacterSet() override;
@@ -72,15 +76,18 @@ class ScriptedMouse : public MouseModel {
 // A poll with nothing ready advances the clock by one tick.
 class ScriptedKeyboard : public Keyboard {
  public:
-  ScriptedKeyboard(ScriptedClock& clock, ScriptedMouse& mouse) : clock_(clock), mouse_(mouse) {}
+  ScriptedKeyboard(ScriptedClock& clock, ScriptedMouse& mouse, ScriptedDisplay& display)
+      : clock_(clock), mouse_(mouse), display_(display) {}
 
   ScriptedKeyboard& Key(std::string keyText);     // "a", "\x1b", or Extended(scan)
   ScriptedKeyboard& Type(std::string_view text);  // one key per character
   ScriptedKeyboard& Extended(uint8_t scanCode);
   ScriptedKeyboard& Press(int16_t keyCode);  // a key by its code (platform/key_codes.h)
   ScriptedKeyboard& MouseMove(int row, int column);
-  ScriptedKeyboard& MouseClick(int button);  // 0 left, 1 right; counted by the driver
-  ScriptedKeyboard& Pause(double seconds);   // no key for that long
+  ScriptedKeyboard& MouseClick(int button);   // 0 left, 1 right; counted by the driver
+  ScriptedKeyboard& MouseWheel(int notches);  // negative up, positive down
+  ScriptedKeyboard& Resize(int rows);         // the display's height becomes rows
+  ScriptedKeyboard& Pause(double seconds);    // no key for that long
   bool Empty() const { return events_.empty(); }
   int polls = 0;
 
@@ -91,13 +98,14 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   struct Event {
-    enum Kind { KeyPress, Move, Click, Wait } kind;
+    enum Kind { KeyPress, Move, Click, Wheel, Height, Wait } kind;
     std::string text;
     int a = 0, b = 0;
     double seconds = 0;
   };
   ScriptedClock& clock_;
   ScriptedMouse& mouse_;
+  ScriptedDisplay& display_;
   std::deque<Event> events_;
   long idlePolls_ = 0;
 };

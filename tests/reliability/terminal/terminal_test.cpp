@@ -92,7 +92,9 @@ TEST(TerminalRestored, AfterARunTimeFailure) {
   TempDir dir;
   auto t = Start(MakeDocument(dir, Prose(100)), dir, {{"KIVO_LPT1", "|false"}});
   WaitForFirstScreen(*t);
+  // Each answer once its question is shown, so no question empties the keyboard of it.
   t->Send(keys::Alt('p'));
+  ASSERT_TRUE(t->WaitForText("PRINT <F>ile or <S>creen (F, S, or Esc)? ", 30)) << t->ScreenText();
   t->Send("f");
   auto status = t->WaitExit(30);
   ASSERT_TRUE(status) << t->ScreenText();
@@ -135,8 +137,8 @@ TEST(TerminalResize, StormWhileScrollingLeavesAWorkingViewer) {
   t->Resize(25, 80);
   // Still alive and answering: a jump to a known line shows it at the top.
   t->Send("g");
+  ASSERT_TRUE(t->WaitForText("Goto which line? ", 30)) << t->ScreenText();
   t->Send("1500\r");
-  ASSERT_TRUE(t->WaitForText("Line 1500 of the reliability document", 30)) << t->ScreenText();
   EXPECT_TRUE(t->WaitUntil([&] { return t->RowText(2).find("Line 1500 ") == 0; }, 30))
       << t->ScreenText();
   t->Send(keys::kEsc);

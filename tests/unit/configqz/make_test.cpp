@@ -395,7 +395,7 @@ TEST(ConfigqzMake, StrayMarkersNeedConsentAndOneWholeSlot) {
 
 TEST(ConfigqzMake, WorksOnTheRealViewerImage) {
   const std::string image = KIVO_BINARY_DIR "/kivo-image";
-  if (!Exists(image)) GTEST_SKIP() << "no viewer image built at " << image;
+  ASSERT_TRUE(Exists(image)) << "no viewer image built at " << image;
   ScratchDir dir;
   const std::string text = dir.Write("doc.txt", "Real viewer\n\xe2\x94\x80\xe2\x94\x80\n");
   std::vector<std::string> words = {
@@ -426,8 +426,9 @@ namespace {
 // strip keeps only what the ELF headers name, which is the load image: the document is gone.
 TEST(ConfigqzMake, InfoSaysAStrippedDocumentLostItsText) {
   const std::string image = KIVO_BINARY_DIR "/kivo-image";
-  if (!Exists(image)) GTEST_SKIP() << "no viewer image built at " << image;
-  if (std::system("command -v strip >/dev/null") != 0) GTEST_SKIP() << "no strip installed";
+  ASSERT_TRUE(Exists(image)) << "no viewer image built at " << image;
+  // binutils is one of the build's own packages.
+  ASSERT_EQ(std::system("command -v strip >/dev/null"), 0) << "no strip installed";
   ScratchDir dir;
   const std::string text = dir.Write("notes.txt", "my notes\n");
   Outcome run =

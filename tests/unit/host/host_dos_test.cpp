@@ -3,10 +3,13 @@
 #include "platform/host/host_dos.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -124,6 +127,48 @@ class HostDosTest : public ::testing::Test {
       return failure.text;
     }
     return {};
+  }
+
+  // FailureOf in a child process without root's rights: as the user nobody when the test
+  // runs as root (permissions do not bind root), as the test's own user otherwise.
+  std::string FailureAsUnprivileged(const std::function<void()>& f) {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    if (const passwd* nobody = getpwnam("nobody")) {
+      uid = nobody->pw_uid;
+      gid = nobody->pw_gid;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return "<no pipe>";
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string result;
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+        result = "<setuid failed>";
+      } else if (geteuid() == 0) {
+        result = "<still root>";
+      } else {
+        try {
+          f();
+        } catch (const HostFailure& failure) {
+          result = failure.text + (failure.module == "KIVOINCL" ? "" : " in " + failure.module);
+        }
+      }
+      ssize_t written = write(fds[1], result.data(), result.size());
+      _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string result;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+      result.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int raw = 0;
+    EXPECT_EQ(waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "child status " << raw;
+    return result;
   }
 
   std::string root;
@@ -327,6 +372,25 @@ TEST_F(HostDosTest, ReadLineStopsAtCtrlZ) {
   dos->Close(h);
 }
 
+// Lines far longer than a read, and line ends split across reads (a CR as the last byte
+// read, its LF the first of the next read) come out whole.
+TEST_F(HostDosTest, ReadLineJoinsLongLinesAcrossReads) {
+  const std::string longLine(3'000'000, 'L');
+  std::string text = longLine + "\r\n";
+  text += std::string(4096 - text.size() % 4096 - 1, 'c') + "\r\nnext\rlast";
+  WriteHostFile(root + "/docs/long.txt", text);
+  int h = dos->Open("LONG.TXT", FileMode::Input);
+  std::vector<std::string> lines;
+  std::string line;
+  while (dos->ReadLine(h, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], longLine);
+  EXPECT_EQ(lines[1].size(), 4096 - (longLine.size() + 2) % 4096 - 1);
+  EXPECT_EQ(lines[2], "next");
+  EXPECT_EQ(lines[3], "last");
+  dos->Close(h);
+}
+
 TEST_F(HostDosTest, AppendWritesFromTheFirstCtrlZAmongTheLast128Bytes) {
   std::string longText(200, 'x');
   struct {
@@ -387,9 +451,16 @@ TEST_P(HostDosOpenFailure, FailsWithTheDosText) {
 INSTANTIATE_TEST_SUITE_P(Names, HostDosOpenFailure, ::testing::ValuesIn(kOpenFailures));
 
 TEST_F(HostDosTest, UnwritableDirectoryIsPermissionDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  chmod((root + "/docs/old").c_str(), 0555);
-  EXPECT_EQ(FailureOf([&] { dos->Open("OLD\\X.TXT", FileMode::Output); }), "Permission denied");
+  // The user can reach both directories; only the unwritable one refuses a new file.
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod((root + "/docs").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/docs/new").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((root + "/docs/new").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((root + "/docs/old").c_str(), 0555), 0);
+  EXPECT_EQ(FailureAsUnprivileged([&] { dos->Close(dos->Open("NEW\\X.TXT", FileMode::Output)); }),
+            "");
+  EXPECT_EQ(FailureAsUnprivileged([&] { dos->Open("OLD\\X.TXT", FileMode::Output); }),
+            "Permission denied");
   chmod((root + "/docs/old").c_str(), 0777);
 }
 
@@ -601,28 +672,37 @@ TEST_F(HostDosTest, ACommandsJobIsJudgedByItsExitStatus) {
 // A printer that takes nothing, or a command that does not end after the last byte, fails the
 // job after the timeout (shortened here) and the command is ended; nothing waits for ever.
 TEST_F(HostDosTest, APrinterThatHangsIsDeviceTimeoutAndTheCommandIsEnded) {
-  dos->SetPrinterTimeout(200);
   std::string pidFile = root + "/command.pid";
   struct Case {
     std::string script;  // run by sh; writes its pid first
     size_t size;
+    int timeoutMilliseconds;
     std::string problem;
   };
+  // A command that never reads or never ends fails the same way however slowly it starts.
+  // The one that takes the bytes must be scheduled to take them: its timeout leaves room for
+  // a busy machine.
   const Case cases[] = {
-      {"exec sleep 600", 10, "which had not ended 200 milliseconds after the last byte"},
-      {"exec sleep 600", 1000000, "which took no bytes for 200 milliseconds"},
-      {"cat >/dev/null; exec sleep 600", 1000000,
-       "which had not ended 200 milliseconds after the last byte"},
+      {"exec sleep 600", 10, 200, "which had not ended 200 milliseconds after the last byte"},
+      {"exec sleep 600", 1000000, 200, "which took no bytes for 200 milliseconds"},
+      {"cat >/dev/null; exec sleep 600", 1000000, 2000,
+       "which had not ended 2 seconds after the last byte"},
   };
   for (const Case& c : cases) {
     unlink(pidFile.c_str());
+    dos->SetPrinterTimeout(c.timeoutMilliseconds);
     // The words of a printer command are split at blanks, so the script goes through a file.
     std::string script = root + "/printer.sh";
-    WriteHostFile(script, "echo $$ > " + pidFile + "\n" + c.script + "\n");
+    WriteHostFile(script, "echo $$ > " + pidFile + ".new && mv " + pidFile + ".new " + pidFile +
+                              "\n" + c.script + "\n");
     ScopedEnv lpt2("KIVO_LPT2", ("|sh " + script).c_str());
     std::string failure = FailureOf([&] {
       int h = dos->Open("LPT2", FileMode::Output);
-      dos->Write(h, std::string(c.size, 'x'));
+      // The first byte starts the command; the rest follows once it runs, so that its
+      // ending is seen in its pid.
+      dos->Write(h, "x");
+      for (int i = 0; i < 3000 && access(pidFile.c_str(), F_OK) != 0; ++i) usleep(10000);
+      dos->Write(h, std::string(c.size - 1, 'x'));
       dos->Close(h);
     });
     EXPECT_EQ(failure, "Device timeout") << c.script;

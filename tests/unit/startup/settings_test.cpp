@@ -149,29 +149,52 @@ TEST_F(SettingsTest, AKeyEndsThePauseEarly) {
   EXPECT_TRUE(sm.keyboard.Empty());
 }
 
-TEST_F(SettingsTest, EscapeAboveTwoHundredFiftyFiveFails) {
-  sm.dos.AddFile("C:\\KIVO.INI", "INITT=/256\r\n");
-  sm.dos.SetCommandTail("");
-  try {
-    LoadConfiguration(p);
-    FAIL() << "the escape /256 was accepted";
-  } catch (const ScriptedFailure& f) {
-    EXPECT_EQ(f.text, failure::kIllegalFunctionCall);
-    EXPECT_EQ(f.module, kMainModule);
-  }
+// A number out of the byte range is no character: the record is invalid, start-up goes on.
+TEST_F(SettingsTest, EscapeAboveTwoHundredFiftyFiveIsAnInvalidRecord) {
+  double start = sm.clock.now;
+  Run("", "INITT=/027\r\nINITT=/999\r\nafterf=x/256\r\nINITW=/255\r\n");
+  EXPECT_EQ(p.printer.INITT, "\x1b");
+  EXPECT_EQ(p.printer.AFTERF, "\x0c");
+  EXPECT_EQ(p.printer.INITW, "\xff");
+  EXPECT_EQ(Output(),
+            "Using C:\\KIVO.INI...\n"
+            "Invalid record type in KIVO.INI: INITT=/999\n"
+            "Invalid record type in KIVO.INI: afterf=x/256\n");
+  EXPECT_GE(sm.clock.now - start, 10.0);
+}
+
+// Records are at most 255 characters, as DOS's line input reads them; a longer line is an
+// invalid record, shown as far as those 255 characters, and the lines after it still count.
+TEST_F(SettingsTest, RecordLongerThan255CharactersIsInvalid) {
+  const std::string longest = "AFTERP=" + std::string(248, 'p');
+  const std::string tooLong = "  INITT=" + std::string(248, 'i');
+  const std::string huge = "PORT=" + std::string(10'000'000, 'h');
+  Run("", longest + "\r\n" + tooLong + "\r\n" + huge + "\r\nINITW=w\r\n");
+  EXPECT_EQ(p.printer.AFTERP, std::string(248, 'p'));
+  EXPECT_EQ(p.printer.INITT, "");
+  EXPECT_EQ(p.printer.port, "LPT1:");
+  EXPECT_EQ(p.printer.INITW, "w");
+  EXPECT_EQ(Output(),
+            "Using C:\\KIVO.INI...\n"
+            "Invalid record type in KIVO.INI: INITT=" +
+                std::string(247, 'i') +
+                "\n"
+                "Invalid record type in KIVO.INI: PORT=" +
+                std::string(250, 'h') + "\n");
 }
 
 TEST(ExpandEscapes, NoneOnlyWhenWhole) {
-  ScriptedMachine sm;
   std::string value = "(None)";
-  ExpandEscapes(sm.machine, value);
+  EXPECT_TRUE(ExpandEscapes(value));
   EXPECT_EQ(value, "");
   value = "(NONE)/027";
-  ExpandEscapes(sm.machine, value);
+  EXPECT_TRUE(ExpandEscapes(value));
   EXPECT_EQ(value, "(NONE)\x1b");
   value = "/";
-  ExpandEscapes(sm.machine, value);
+  EXPECT_TRUE(ExpandEscapes(value));
   EXPECT_EQ(value, std::string(1, '\0'));
+  value = "A/255B/256";
+  EXPECT_FALSE(ExpandEscapes(value));
 }
 
 // ---- Where the file is found ----
