@@ -4,7 +4,8 @@
 // per PgDn step, the time to the end of the document, the CPU used while idle and the peak
 // resident memory. Each figure is the median over the runs.
 //
-// Usage: ptybench kivo|less RUNS IDLE_SECONDS FIRST_TEXT LAST_TEXT -- PROGRAM [ARGS...]
+// Usage: ptybench kivo|less|most RUNS IDLE_SECONDS FIRST_TEXT LAST_TEXT -- PROGRAM [ARGS...]
+// (most: the first screen, the steps, idle and memory; not the search and the end.)
 // FIRST_TEXT and LAST_TEXT are texts unique to the document's first and last lines.
 // Output: one "name value" line per figure.
 #include <poll.h>
@@ -29,8 +30,13 @@
 
 namespace {
 
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+// The terminal's size: 80x25 unless BENCH_ROWS and BENCH_COLS say otherwise.
+int EnvOr(const char* name, int fallback) {
+  const char* v = getenv(name);
+  return v != nullptr && atoi(v) > 0 ? atoi(v) : fallback;
+}
+const int kRows = EnvOr("BENCH_ROWS", 25);
+const int kCols = EnvOr("BENCH_COLS", 80);
 constexpr int kQuietMillis = 60;  // no output for this long: the screen has settled
 constexpr double kTimeout = 60;
 
@@ -153,6 +159,21 @@ struct Session {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
+  // The proportional set size now (shared pages divided among their users), in KiB.
+  double PssKib() const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    double value = 0;
+    while (in >> key) {
+      if (key == "Pss:") {
+        in >> value;
+        return value;
+      }
+      in.ignore(1 << 12, '\n');
+    }
+    return 0;
+  }
+
   // Waits for the end and returns the peak resident set in KiB.
   long Finish() {
     rusage usage{};
@@ -189,10 +210,13 @@ void Fail(const Session& s, const char* what) {
 
 int main(int argc, char** argv) {
   if (argc < 8 || std::string(argv[6]) != "--") {
-    fprintf(stderr, "usage: ptybench kivo|less RUNS IDLE FIRST LAST -- PROGRAM [ARGS]\n");
+    fprintf(stderr, "usage: ptybench kivo|less|most RUNS IDLE FIRST LAST -- PROGRAM [ARGS]\n");
     return 2;
   }
   const bool kivo = std::string(argv[1]) == "kivo";
+  const bool most = std::string(argv[1]) == "most";
+  // The viewer draws its 25-row screen at the top of a taller terminal.
+  const int bottomRow = kivo ? std::min(kRows, 25) - 1 : kRows - 1;
   const int runs = atoi(argv[2]);
   const double idleSeconds = atof(argv[3]);
   const std::string first = argv[4], last = argv[5];
@@ -206,7 +230,7 @@ int main(int argc, char** argv) {
     s.Start(command);
     // The first screen is complete when the first line and the bottom row are both shown.
     auto bottomShown = [&] {
-      std::string bottom = s.Row(kRows - 1);
+      std::string bottom = s.Row(bottomRow);
       return bottom.find_first_not_of(' ') != std::string::npos;
     };
     if (!s.WaitUntil([&] { return s.HasText(first) && bottomShown(); })) Fail(s, "no first screen");
@@ -233,6 +257,15 @@ int main(int argc, char** argv) {
     }
     figures["bytes_pgdn"].push_back(static_cast<double>(s.bytes - b0) / pages);
 
+    figures["pss_kib"].push_back(s.PssKib());
+    if (most) {
+      // most takes the first q to clear a message such as "End of buffer."
+      s.Send("q");
+      s.Settle();
+      s.Send("q");
+      figures["peak_rss_kib"].push_back(static_cast<double>(s.Finish()));
+      continue;
+    }
     // Back to the top, then a search for a text that is nowhere in the document.
     if (kivo)
       s.Cursor('H');
@@ -242,7 +275,7 @@ int main(int argc, char** argv) {
     s.Settle();
     s.Send("/" + missing);
     if (!s.WaitUntil([&] {
-          std::string bottom = s.Row(kRows - 1);
+          std::string bottom = s.Row(bottomRow);
           std::string upper = missing;
           for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
           return bottom.find(missing) != std::string::npos ||

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. As root it installs what is
-# missing; otherwise it prints the exact command to run and fails.
+# Installs the Debian packages the build and the tests need, or the packages named as
+# arguments. As root it installs what is missing; otherwise it prints the exact command to
+# run and fails.
 set -euo pipefail
 # Unversioned names where Debian has them, so the list holds for the next compiler release:
 # libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang. binutils gives
@@ -9,6 +10,8 @@ set -euo pipefail
 # it in the tests.
 need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
       libgtest-dev libvterm-dev less g++-multilib dosbox)
+# With arguments, those packages instead (the benchmarks' own needs: bench/run).
+[ $# -gt 0 ] && need=("$@")
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

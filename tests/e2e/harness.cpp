@@ -730,4 +730,23 @@ std::string MouseMove(int row, int col) {
 
 }  // namespace keys
 
+std::pair<int, int> LastScrollRegion(const std::string& output, int rows) {
+  std::pair<int, int> region{1, rows};
+  for (size_t i = 0; i + 2 < output.size(); ++i) {
+    if (output[i] != '\x1b' || output[i + 1] != '[') continue;
+    size_t j = i + 2;
+    std::string params;
+    while (j < output.size() && ((output[j] >= '0' && output[j] <= '9') || output[j] == ';'))
+      params += output[j++];
+    if (j >= output.size() || output[j] != 'r') continue;
+    size_t semicolon = params.find(';');
+    if (params.empty()) {
+      region = {1, rows};
+    } else if (semicolon != std::string::npos) {
+      region = {std::stoi(params.substr(0, semicolon)), std::stoi(params.substr(semicolon + 1))};
+    }
+  }
+  return region;
+}
+
 }  // namespace kivo::e2e

@@ -159,6 +159,10 @@ class Terminal {
 // terminal library uses itself: ESC, CR, LF, BS and TAB. Listed as "27 7 155"; "" when none.
 std::string StrayControls(const std::string& output);
 
+// The scroll region (top and bottom row from 1) that the output leaves set: the last
+// DECSTBM in it, or the whole screen of that many rows when there is none.
+std::pair<int, int> LastScrollRegion(const std::string& output, int rows);
+
 // A program run without a terminal: standard input from /dev/null, standard output and
 // standard error each into a pipe. Killed after the timeout.
 struct PipedRun {

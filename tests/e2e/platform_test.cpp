@@ -2,6 +2,8 @@
 // with real key and mouse sequences, resizes, signals and the terminal it leaves behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -274,6 +276,19 @@ TEST(ProbeEnding, RunTimeFailurePrintsItsLineRestoresTheTerminalAndExitsWith2) {
   EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
 }
 
+// The screen stays as the failure found it: the status row is not cleared, and on a terminal
+// taller than the screen nothing scrolls; the failure line comes below the screen.
+TEST(ProbeEnding, RunTimeFailureLeavesTheStatusRowAndTheScreenInPlace) {
+  auto t = StartProbe("fail", 30, 80);
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Send("x");
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_EQ(t->RowText(1).substr(0, 7), "ROW ONE") << t->ScreenText();
+  EXPECT_EQ(t->RowText(25).substr(0, 10), "STATUS ROW") << t->ScreenText();
+  EXPECT_EQ(t->RowText(26).substr(0, 21), "Illegal function call") << t->ScreenText();
+}
+
 class ProbeSignals : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProbeSignals, EndTheRunAndRestoreTheTerminal) {
@@ -287,10 +302,125 @@ TEST_P(ProbeSignals, EndTheRunAndRestoreTheTerminal) {
   EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, ProbeSignals, ::testing::Values(SIGTERM, SIGHUP),
+// Every signal whose default action ends a process (SIGINT and SIGQUIT can only come from
+// outside, as raw mode turns their keys off).
+INSTANTIATE_TEST_SUITE_P(Host, ProbeSignals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1,
+                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                                           SIGABRT, SIGSEGV, SIGRTMIN, SIGRTMAX),
                          [](const auto& info) {
-                           return info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                           if (info.param >= SIGRTMIN)
+                             return std::string(info.param == SIGRTMIN ? "SIGRTMIN" : "SIGRTMAX");
+                           return std::string("SIG") + sigabbrev_np(info.param);
                          });
+
+TEST(ProbeSignals, TheEndingSignalIsTheStatusTheParentSees) {
+  auto t = StartProbe("glyphs");
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  t->Signal(SIGUSR1);
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(!status->exited && status->signal == SIGUSR1) << status->Describe();
+}
+
+// A file-size limit makes the write fail: the run ends with "Disk full", not by SIGXFSZ.
+TEST(ProbeEnding, AFileSizeLimitEndsTheWriteWithDiskFull) {
+  char dir[] = "/tmp/kivo-fsize-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string file = std::string(dir) + "/big.out";
+  LaunchOptions options;
+  options.rows = 25;
+  options.cols = 80;
+  Terminal t({"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" bigwrite \"$1\"",
+              ProgramPath("platform_probe"), file},
+             options);
+  ASSERT_TRUE(t.WaitForText("STATUS ROW")) << t.ScreenText();
+  t.Send("x");
+  auto status = t.WaitExit();
+  ASSERT_TRUE(status) << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 2) << status->Describe();
+  EXPECT_TRUE(t.HasText("Disk full in module KIVOINCL at address ")) << t.ScreenText();
+  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed ahead: keys typed while the program was busy do not end the wait that follows.
+
+TEST(ProbeTypeAhead, AKeyTypedDuringASlowStepDoesNotEndTheNextWait) {
+  char dir[] = "/tmp/kivo-ahead-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string mark = std::string(dir) + "/go";
+  LaunchOptions options;
+  options.rows = 25;
+  options.cols = 80;
+  Terminal t({ProgramPath("platform_probe"), "typeahead", mark}, options);
+  ASSERT_TRUE(t.WaitForText("ready")) << t.ScreenText();
+  t.Send("g");
+  // "busy" reaches the terminal before the slow step (a write) even though no key is read.
+  ASSERT_TRUE(t.WaitForText("busy")) << t.ScreenText();
+  t.Send("x");  // typed while busy: lands in the terminal's queue before the wait
+  std::FILE* f = std::fopen(mark.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_TRUE(t.WaitForText("message")) << t.ScreenText();
+  t.Send("y");
+  ASSERT_TRUE(t.WaitForText("got ")) << t.ScreenText();
+  EXPECT_EQ(t.RowText(1).substr(0, 7), "got 121") << "the wait ended on the key typed before it";
+  Quit(t);
+  std::remove(mark.c_str());
+  rmdir(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scroll region: set to the text rows while the screen is up, the whole screen again on
+// every way out.
+
+struct WayOut {
+  const char* name;
+  void (*leave)(Terminal& t);
+  bool ends;  // false: the program goes on (the shell runs meanwhile)
+};
+
+const WayOut kWaysOut[] = {
+    {"NormalEnd", [](Terminal& t) { t.Send("q"); }, true},
+    {"Failure", [](Terminal& t) { t.Send("x"); }, true},
+    {"Sigterm", [](Terminal& t) { t.Signal(SIGTERM); }, true},
+    {"Sigusr1", [](Terminal& t) { t.Signal(SIGUSR1); }, true},
+    {"Shell", [](Terminal& t) { t.Send("s"); }, false},
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+  *os << w.name;
+}
+
+class ProbeScrollRegion : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(ProbeScrollRegion, IsTheWholeScreenAgainOnTheWayOut) {
+  const WayOut& way = GetParam();
+  auto t = StartProbe(std::string(way.name) == "Failure" ? "fail" : "shell", 25, 80,
+                      {{"SHELL", "/bin/sh"}, {"PS1", "shell> "}});
+  ASSERT_TRUE(t->WaitForText("STATUS ROW")) << t->ScreenText();
+  EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(2, 24)) << "the text rows";
+  way.leave(*t);
+  if (way.ends) {
+    ASSERT_TRUE(t->WaitExit()) << t->ScreenText();
+  } else {
+    ASSERT_TRUE(t->WaitForText("shell> ")) << t->ScreenText();
+  }
+  EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(1, 25));
+  if (!way.ends) {
+    t->Send("exit\r");
+    ASSERT_TRUE(t->WaitForText("back from shell")) << t->ScreenText();
+    EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(2, 24)) << "set again after";
+    Quit(*t);
+    EXPECT_EQ(LastScrollRegion(t->Output(), 25), std::make_pair(1, 25));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ProbeScrollRegion, ::testing::ValuesIn(kWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Geometry: the 80 x 25 virtual screen at the top left of any terminal.

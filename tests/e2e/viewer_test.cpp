@@ -491,6 +491,53 @@ TEST_F(Viewer, CtrlFEjectsAPageOnThePrinterAndLeavesTheScreen) {
   EXPECT_NE(before.find("KIVO User's Guide"), std::string::npos);
 }
 
+// What the screen shows reaches the terminal before a slow step: the "Copying" message is
+// on the status row while the printer has not taken the job.
+TEST_F(Viewer, TheCopyingMessageIsShownWhileASlowPrinterWorks) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string go = dir.path() + "/go";
+  const std::string out = dir.path() + "/printed";
+  const std::string script = dir.path() + "/slow-printer";
+  std::ofstream(script) << "#!/bin/sh\nwhile [ ! -e " << go << " ]; do sleep 0.05; done\ncat > "
+                        << out << "\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  Start(25, 80, {{"KIVO_LPT1", "|" + script}});
+  t().Send(keys::Alt('p'));
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(25).rfind("PRINT", 0) == 0; }))
+      << t().ScreenText();
+  t().Send("f");
+  // The printer does not read until told to: the message must be on the screen by then.
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(25).rfind("Copying ", 0) == 0; }))
+      << t().ScreenText();
+  EXPECT_NE(t().RowText(25).find(" bytes to "), std::string::npos) << t().RowText(25);
+  std::ofstream(go) << "";
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] { return ReadFile(out).size() > 1000; }));
+  PressEscAndExpectCleanEnd();
+}
+
+// The start-up line and the settings file's name are sent to the terminal before the first
+// screen replaces them.
+TEST(ViewerStartUp, TheStartUpLinesReachTheTerminal) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/KIVO.INI") << "";
+  LaunchOptions options;
+  options.rows = 25;
+  options.cols = 80;
+  options.workingDirectory = dir.path();
+  Terminal t({ViewerPath()}, options);
+  ASSERT_TRUE(t.WaitForText("KIVO User's Guide")) << t.ScreenText();
+  const std::string& sent = t.Output();
+  EXPECT_NE(sent.find("KIVO file viewer"), std::string::npos);
+  EXPECT_NE(sent.find("Reading file..."), std::string::npos);
+  EXPECT_NE(sent.find("Using "), std::string::npos);
+  EXPECT_NE(sent.find("KIVO.INI..."), std::string::npos);
+  t.Send(keys::kEsc);
+  ASSERT_TRUE(t.WaitExit());
+}
+
 // A document of our own whose text holds the bytes a terminal would obey, written in UTF-8
 // as their code page 437 glyphs: ESC [ 2 J, ESC [ H, SO, SI, BEL, TAB, FF and the 8-bit CSI.
 TEST(ViewerDocument, ControlBytesOfTheDocumentAreShownAsGlyphsNotObeyed) {

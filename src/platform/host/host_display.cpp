@@ -53,7 +53,12 @@ void HostDisplay::RestoreCharacterSet() {
 
 // Plain lines as configqz extract writes them: each byte as its glyph, a tab as a tab.
 void HostDisplay::ConsoleOutput(std::string_view text, bool endLine) {
-  if (terminal_.Active()) return;  // the terminal shows video memory
+  if (terminal_.Active()) {
+    // The terminal shows video memory; a whole line printed (the start-up line, the
+    // settings file in use) is shown at once, before later drawing replaces it.
+    if (endLine) terminal_.Flush();
+    return;
+  }
   std::string out;
   for (char ch : text) {
     if (ch == '\t')

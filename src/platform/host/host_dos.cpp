@@ -15,6 +15,7 @@
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
+#include "platform/host/host_terminal.h"
 
 namespace kivo {
 
@@ -114,6 +115,8 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit makes the write fail (EFBIG, "Disk full") instead of ending the run.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   char cwd[PATH_MAX];
   std::string current = getcwd(cwd, sizeof cwd) ? cwd : "/";
@@ -279,6 +282,7 @@ std::string HostDos::GetProgramPath() {
 }
 
 int HostDos::Open(std::string_view name, FileMode mode) {
+  ShowScreenBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
   FollowWorkingDirectory();
   State::File file;
   file.mode = mode;
@@ -376,6 +380,7 @@ int32_t HostDos::Length(int handle) {
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
+  ShowScreenBeforeSlowStep(true);
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
@@ -447,6 +452,7 @@ bool HostDos::ReadLine(int handle, std::string& line) {
 }
 
 void HostDos::Write(int handle, std::string_view bytes) {
+  ShowScreenBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
@@ -483,6 +489,7 @@ void HostDos::Write(int handle, std::string_view bytes) {
 }
 
 void HostDos::Close(int handle) {
+  ShowScreenBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end()) return;
   State::File file = std::move(it->second);

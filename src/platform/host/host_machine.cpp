@@ -2,8 +2,6 @@
 // Machine. The terminal is started before anything that asks about it (mouse, keys).
 #include "platform/host/host_machine.h"
 
-#include <clocale>
-
 #include "platform/host/host_clock.h"
 #include "platform/host/host_display.h"
 #include "platform/host/host_dos.h"
@@ -20,8 +18,9 @@ namespace {
 // Free string space as the run-time library reported it; sizes the 25,000-byte window.
 constexpr int32_t kFreeStringSpace = 60000;
 
+// The terminal's character set is read from the environment (host_terminal.cpp): no locale
+// is loaded, as nothing else of the program depends on one.
 bool StartTerminal(HostTerminal& terminal) {
-  std::setlocale(LC_CTYPE, "");  // the character set only; numbers stay in the C form
   return terminal.Start();
 }
 

@@ -1,4 +1,4 @@
-// The host machine: a Linux terminal through ncursesw and POSIX files, standing in for the
+// The host machine: a Linux terminal through terminfo and POSIX files, standing in for the
 // PC. Constructing it takes over the terminal (when there is one); every way out of the
 // program puts the terminal back.
 #pragma once

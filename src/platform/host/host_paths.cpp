@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <climits>
@@ -190,7 +191,46 @@ std::vector<DirectoryEntry> AssignDosNames(std::vector<std::string> hostNames) {
   return entries;
 }
 
+namespace {
+
+// Listings already made, kept while their directory is unchanged: start-up resolves the same
+// directories several times (the program path, the settings-file candidates). A directory
+// changed within the last seconds is read afresh, as its time stamp is too coarse to show
+// a change made in the same tick.
+struct CachedListing {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed = {};
+  std::vector<DirectoryEntry> entries;
+};
+constexpr size_t kCachedListings = 8;
+constexpr time_t kSettledSeconds = 2;
+
+CachedListing* FindCached(const std::string& path, const struct stat& st) {
+  static CachedListing cache[kCachedListings];
+  static size_t next = 0;
+  for (CachedListing& c : cache)
+    if (c.path == path && c.device == st.st_dev && c.inode == st.st_ino &&
+        c.changed.tv_sec == st.st_mtim.tv_sec && c.changed.tv_nsec == st.st_mtim.tv_nsec)
+      return &c;
+  CachedListing& slot = cache[next];
+  next = (next + 1) % kCachedListings;
+  slot = CachedListing{};
+  return &slot;
+}
+
+}  // namespace
+
 std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory) {
+  struct stat st;
+  if (stat(hostDirectory.c_str(), &st) != 0) return {};
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  bool settled = now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
+  CachedListing* cached = settled ? FindCached(hostDirectory, st) : nullptr;
+  if (cached != nullptr && !cached->path.empty()) return cached->entries;
+
   std::vector<std::string> names;
   DIR* dir = opendir(hostDirectory.c_str());
   if (!dir) return {};
@@ -200,7 +240,15 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory) {
     names.emplace_back(name);
   }
   closedir(dir);
-  return AssignDosNames(std::move(names));
+  std::vector<DirectoryEntry> entries = AssignDosNames(std::move(names));
+  if (cached != nullptr) {
+    cached->path = hostDirectory;
+    cached->device = st.st_dev;
+    cached->inode = st.st_ino;
+    cached->changed = st.st_mtim;
+    cached->entries = entries;
+  }
+  return entries;
 }
 
 std::string JoinHostPath(const std::string& root, const std::vector<std::string>& names) {
@@ -216,6 +264,9 @@ namespace {
 
 // The host name in directory that a DOS level names, "" when none.
 std::string MatchLevel(const std::string& directory, const std::string& level) {
+  // The exact host name comes first: when it exists, no listing is needed.
+  struct stat st;
+  if (lstat(JoinHostPath(directory, {level}).c_str(), &st) == 0) return level;
   std::vector<DirectoryEntry> entries = ListDirectory(directory);
   for (const DirectoryEntry& e : entries)
     if (e.hostName == level) return e.hostName;

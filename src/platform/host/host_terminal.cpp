@@ -1,11 +1,11 @@
-// The terminal under ncursesw. The alternate screen is never kept (the last screen stays
-// when the program ends), output happens only when video memory, the cursor or the pointer
-// changed, and every way out (end, failure, signal, exit) restores the terminal's modes.
+// The terminal through our own writer over terminfo. The alternate screen is never used (the
+// last screen stays when the program ends), output happens only when video memory, the cursor
+// or the pointer changed, one write() per update, and every way out (end, failure, signal,
+// exit) restores the terminal's modes and its whole-screen scroll region.
 #include "platform/host/host_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,17 +14,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/host/host_clock.h"
 #include "platform/host/host_glyphs.h"
 #include "platform/host/host_key_decoder.h"
 #include "platform/host/host_layout.h"
-
-// curses and terminfo define many lower-case macros (lines, columns, bell, ...): they come
-// last, and the code below avoids those names.
-#include <curses.h>
-#include <term.h>
 
 namespace kivo {
 
@@ -42,6 +37,7 @@ volatile sig_atomic_t g_programMode = 0;  // the program's raw mode is in force
 volatile sig_atomic_t g_mouseOn = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe that ends the keyboard's wait
+double g_lastFlushAt = 0;
 
 void Wake() {
   if (g_wake[1] >= 0) {
@@ -77,9 +73,27 @@ void RestoreFromSignal() {
   if (g_haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
 }
 
+// Signals whose default action ends the process (some with a core dump). SIGPIPE and
+// SIGXFSZ are ignored instead (HostDos): a write then fails and the run ends with its
+// failure line. SIGINT and SIGQUIT reach the program only from outside, as raw mode turns
+// the keys off.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,  SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The action each ending signal had before ours: the end of the run takes it again.
+struct sigaction g_previous[NSIG];
+
 extern "C" void OnEndingSignal(int signo) {
   RestoreFromSignal();
-  _exit(128 + signo);
+  // End the way the signal ends a process (the status and any core dump tell the truth):
+  // its earlier action again, and the signal sent again, taken once this handler returns.
+  sigaction(signo, &g_previous[signo], nullptr);
+  raise(signo);
 }
 
 extern "C" void OnResize(int) {
@@ -120,7 +134,6 @@ void OnExit() {
   if (g_terminal) g_terminal->Stop();
 }
 
-// Installed before curses starts, so that curses keeps its own handlers out.
 void InstallHandlers() {
   if (g_handlersInstalled) return;
   g_handlersInstalled = true;
@@ -128,7 +141,15 @@ void InstallHandlers() {
   std::memset(&act, 0, sizeof act);
   sigemptyset(&act.sa_mask);
   act.sa_handler = OnEndingSignal;
-  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signo, &act, nullptr);
+  auto takeOver = [&act](int signo) {
+    struct sigaction old;
+    if (sigaction(signo, &act, &old) != 0) return;
+    g_previous[signo] = old;
+    // A signal ignored from the start (nohup) stays ignored.
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) sigaction(signo, &old, nullptr);
+  };
+  for (int signo : kEndingSignals) takeOver(signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) takeOver(signo);
   act.sa_handler = OnResize;
   sigaction(SIGWINCH, &act, nullptr);
   act.sa_handler = OnStopSignal;
@@ -136,87 +157,90 @@ void InstallHandlers() {
   std::atexit(OnExit);
 }
 
-std::string g_collected;
-int Collect(int c) {
-  g_collected += static_cast<char>(c);
-  return c;
+// The character set from the environment, as the C library would take it: LC_ALL, else
+// LC_CTYPE, else LANG. Read directly, so that no locale needs loading.
+bool Utf8Locale() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') break;
+  }
+  if (value == nullptr) return false;
+  std::string lower;
+  for (const char* p = value; *p != '\0'; ++p)
+    lower += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-bool Present(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
-         capability[0] != '\0';
+// Raw mode as the viewer needs it: keys one by one (Ctrl-F, Ctrl-P and Ctrl-C included), no
+// echo, CR as CR; output bytes go out as they are (a line feed never adds a carriage return).
+struct termios ProgramModes(const struct termios& shell) {
+  struct termios t = shell;
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
+  t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK));
+  t.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
 }
 
-// PC colour order to the terminal's.
-short CursesColour(int pc) {
-  static constexpr short kBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-  return static_cast<short>(kBase[pc & 7] + ((pc & 8) ? 8 : 0));
+// ASCII for a line-drawing letter on a terminal without that set.
+char PlainLineDrawing(char letter) {
+  switch (letter) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'a':
+      return ':';
+    case '0':
+      return '#';
+    case 'f':
+      return '\'';
+    case 'g':
+      return '#';
+    case 'z':
+      return '>';
+    case 'y':
+      return '<';
+    case '{':
+      return '*';
+    case '}':
+      return 'f';
+    default:
+      return '+';
+  }
 }
 
 }  // namespace
+
+HostTerminal::HostTerminal() = default;
 
 HostTerminal::~HostTerminal() {
   Stop();
   if (g_terminal == this) g_terminal = nullptr;
 }
 
-std::string HostTerminal::TerminalString(const char* capability, int row, int column) const {
-  if (!Present(capability)) return "";
-  const char* text = capability;
-  if (row >= 0) text = tiparm(capability, row, column);
-  if (text == nullptr) return "";
-  g_collected.clear();
-  tputs(text, 1, Collect);
-  return g_collected;
-}
-
 bool HostTerminal::Start() {
-  const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  utf8_ = Utf8Locale();
   hasTty_ = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (!hasTty_) return false;
+  // A terminal type that is unknown or cannot place the cursor cannot show the screen.
+  if (!LoadTerminalCaps(nullptr, STDOUT_FILENO, caps_)) return false;
   if (tcgetattr(STDIN_FILENO, &g_shellModes) == 0) g_haveModes = 1;
   if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   InstallHandlers();
-
-  // One full buffer, so that a screen update leaves in one write instead of one per row.
-  static char outputBuffer[1 << 16];
-  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) return false;
-  if (!Present(cursor_address)) {  // a terminal that cannot place the cursor cannot show a screen
-    endwin();
-    delscreen(screen);
-    return false;
-  }
+  g_programModes = ProgramModes(g_shellModes);
+  if (g_haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_programModes);
   g_terminal = this;
-  // curses switches to the alternate screen as it starts; switch straight back (curses only
-  // does it again after endwin, which is never used here), so the last screen stays.
-  std::string leaveAlternate = TerminalString(exit_ca_mode);
-  bool alternate = Present(enter_ca_mode);
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);
-  intrflush(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  SetupColours();
-  if (alternate) {
-    doupdate();
-    WriteAll(STDOUT_FILENO, leaveAlternate);
-  }
-  clearok(curscr, TRUE);
-  def_prog_mode();
-  if (tcgetattr(STDIN_FILENO, &g_programModes) != 0) g_haveModes = 0;
 
+  writer_ = std::make_unique<ScreenWriter>(caps_);
+  frame_ = std::make_unique<Frame>();
+  ReadSize();
+  lineDrawing_ = !caps_.smacs.empty() && !caps_.rmacs.empty();
   glyphMask_.fill(-1);
-  for (int code = 0; code < 256; ++code) {
-    char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(code));
-    // A glyph the terminal would not show one column wide takes its ASCII stand-in.
-    unicode_[static_cast<size_t>(code)] = utf8_ && wcwidth(static_cast<wchar_t>(ch)) == 1 ? ch : 0;
-  }
+  for (int code = 0; code < 256; ++code)
+    glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), -1);
   active_ = true;
   g_programMode = 1;
   repaint_ = true;
@@ -224,38 +248,44 @@ bool HostTerminal::Start() {
   return true;
 }
 
-void HostTerminal::SetupColours() {
-  if (!has_colors() || start_color() == ERR) return;
-  // Every cell is drawn with a pair of its own; pair 0 is then the terminal's own colours,
-  // which makes the reset after each update the short "original pair".
-  use_default_colors();
-  pairCount_ = COLOR_PAIRS;
-  if (COLORS >= 16 && COLOR_PAIRS > 128) {
-    sixteen_ = true;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(static_cast<short>(1 + bg * 16 + fg), CursesColour(fg), CursesColour(bg));
-  } else if (COLORS >= 8 && COLOR_PAIRS > 1) {
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg)
-        if (1 + bg * 8 + fg < COLOR_PAIRS)
-          init_pair(static_cast<short>(1 + bg * 8 + fg), CursesColour(fg), CursesColour(bg));
-  } else {
-    return;
+void HostTerminal::ReadSize() {
+  struct winsize ws;
+  int rows = caps_.height > 0 ? caps_.height : 24, cols = caps_.width > 0 ? caps_.width : 80;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
   }
-  colour_ = true;
+  termRows_ = rows;
+  termCols_ = cols;
+  writer_->SetTerminalSize(rows, cols);
 }
 
-int HostTerminal::PairOf(int fg, int bg) const {
-  int pair = sixteen_ ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7);
-  return pair < pairCount_ ? pair : 0;
+TermCell HostTerminal::GlyphOf(uint8_t code, int mask) const {
+  TermCell cell;
+  if (utf8_) {
+    char32_t ch = mask >= 0 ? BlockGlyph(mask) : Cp437ToUnicode(code);
+    std::string bytes;
+    AppendUtf8(bytes, ch);
+    cell.length = static_cast<uint8_t>(bytes.size());
+    std::memcpy(cell.bytes, bytes.data(), bytes.size());
+    return cell;
+  }
+  AsciiGlyph g = mask >= 0 ? AsciiBlockGlyph(mask) : AsciiGlyphOf(code);
+  if (g.lineDrawing) {
+    if (lineDrawing_ && caps_.acs[static_cast<unsigned char>(g.ch) & 127] != 0)
+      cell.lineDrawing = true;
+    else
+      g.ch = PlainLineDrawing(g.ch);
+  }
+  cell.bytes[0] = g.ch;
+  return cell;
 }
 
 int HostTerminal::Rows() const {
-  return active_ ? LINES : 0;
+  return active_ ? termRows_ : 0;
 }
 int HostTerminal::Columns() const {
-  return active_ ? COLS : 0;
+  return active_ ? termCols_ : 0;
 }
 
 void HostTerminal::Attach(const VideoMemory* video, const MouseModel* pointer) {
@@ -275,12 +305,14 @@ void HostTerminal::ClearGlyphs() {
 }
 
 void HostTerminal::Bell() {
-  if (active_ && !suspended_ && !stopped_) beep();
+  if (!active_ || suspended_ || stopped_) return;
+  Flush();
+  WriteAll(STDOUT_FILENO, caps_.bel.empty() ? std::string("\a") : caps_.bel);
 }
 
 bool HostTerminal::SupportsMouse() const {
   if (!active_) return false;
-  if (Present(tigetstr("kmous"))) return true;
+  if (!KeyCap("kmous").empty()) return true;
   const char* term = std::getenv("TERM");
   if (term == nullptr) return false;
   for (const char* family : {"xterm", "screen", "tmux", "rxvt"})
@@ -302,8 +334,8 @@ void HostTerminal::AddTerminfoKeys(KeyDecoder& decoder) const {
       {"kRIT5", 116}, {"kNXT5", 118}, {"kPRV5", 132},
   };
   for (const Named& key : kKeys) {
-    const char* bytes = tigetstr(key.name);
-    if (Present(bytes)) decoder.AddSequence(bytes, ExtendedKey(key.scan));
+    std::string bytes = KeyCap(key.name);
+    if (!bytes.empty()) decoder.AddSequence(bytes, ExtendedKey(key.scan));
   }
 }
 
@@ -312,7 +344,6 @@ void HostTerminal::SetMouseReporting(bool on) {
   mouseReporting_ = on;
   g_mouseOn = on ? 1 : 0;
   if (active_ && !suspended_ && !stopped_) {
-    doupdate();  // curses' own output first, then the switch
     if (on)
       WriteAll(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
     else
@@ -324,9 +355,7 @@ void HostTerminal::SetMouseReporting(bool on) {
 void HostTerminal::CheckSize() {
   if (!active_ || !g_resized) return;
   g_resized = 0;
-  struct winsize ws;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resizeterm(ws.ws_row, ws.ws_col);
+  ReadSize();
   repaint_ = true;
   UpdateSignalRestore();
 }
@@ -363,10 +392,11 @@ void HostTerminal::TakeWake() {
 
 bool HostTerminal::Flush() {
   if (!active_ || suspended_ || stopped_ || video_ == nullptr) return false;
+  g_lastFlushAt = MonotonicSeconds();
   CheckSize();
   Shown now = Current();
   if (!repaint_ && everShown_ && now == shown_) return false;
-  Draw();
+  Draw(now);
   shown_ = now;
   everShown_ = true;
   repaint_ = false;
@@ -374,86 +404,68 @@ bool HostTerminal::Flush() {
   return true;
 }
 
-void HostTerminal::DrawCell(int y, int x, Cell cell, bool pointer) {
-  uint8_t attr = pointer ? static_cast<uint8_t>(cell.attr ^ 0x77) : cell.attr;
-  int fg = attr & 15;
-  int bg = (attr >> 4) & 7;
-  attr_t look = (attr & 0x80) ? A_BLINK : A_NORMAL;
-  short pair = 0;
-  if (colour_) {
-    pair = static_cast<short>(PairOf(fg, bg));
-    if (!sixteen_ && (fg & 8)) look |= A_BOLD;
-  }
-  if (pair == 0) {  // no colours: reverse for a lit background, bold for bright text
-    if (bg != 0) look |= A_REVERSE;
-    if (fg & 8) look |= A_BOLD;
-  }
-  int mask = glyphMask_[cell.ch];
-  if (utf8_) {
-    char32_t ch = mask >= 0 ? BlockGlyph(mask) : unicode_[cell.ch];
-    if (ch != 0) {
-      wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
-      cchar_t cc;
-      setcchar(&cc, text, look, pair, nullptr);
-      mvwadd_wch(stdscr, y, x, &cc);
-      return;
-    }
-  }
-  AsciiGlyph g = mask >= 0 ? AsciiBlockGlyph(mask) : AsciiGlyphOf(cell.ch);
-  chtype ch = g.lineDrawing ? NCURSES_ACS(g.ch) : static_cast<chtype>(static_cast<uint8_t>(g.ch));
-  mvwaddch(stdscr, y, x, ch | look | static_cast<chtype>(COLOR_PAIR(pair)));
+void ShowScreenBeforeSlowStep(bool longStepsOnly) {
+  if (g_terminal == nullptr) return;
+  // A drawing never takes this long; a search that reads chunk after chunk soon does.
+  constexpr double kLongStep = 0.1;
+  if (longStepsOnly && MonotonicSeconds() - g_lastFlushAt < kLongStep) return;
+  g_terminal->Flush();
 }
 
-void HostTerminal::Draw() {
-  int termRows = LINES;
-  int termCols = COLS;
-  int rows = video_->rows;
-  Shown now = Current();
-  werase(stdscr);
-  int width = std::min(kColumns, termCols);
+void HostTerminal::Draw(const Shown& now) {
+  Frame& f = *frame_;
+  const int rows = video_->rows;
+  if (repaint_) writer_->Invalidate();
+  // The terminal rows that show the virtual screen (host_layout.h), from the top.
+  f.rows = std::min(rows, termRows_);
+  f.cols = std::min(kColumns, termCols_);
   for (int row = 1; row <= rows; ++row) {
-    int y = TerminalRowOf(row, rows, termRows);
-    if (y == 0) continue;
-    for (int col = 1; col <= width; ++col) {
+    int y = TerminalRowOf(row, rows, termRows_);
+    if (y == 0 || y > f.rows) continue;
+    for (int col = 1; col <= f.cols; ++col) {
+      Cell cell = video_->At(row, col);
       bool pointer = now.pointerVisible && row == now.pointerRow && col == now.pointerColumn;
-      DrawCell(y - 1, col - 1, video_->At(row, col), pointer);
+      int mask = glyphMask_[cell.ch];
+      TermCell& out = f.At(y, col);
+      out = mask >= 0 ? GlyphOf(cell.ch, mask) : glyphs_[cell.ch];
+      out.pen = pointer ? static_cast<uint8_t>(cell.attr ^ 0x77) : cell.attr;
     }
   }
-  int cursorY = TerminalRowOf(video_->cursorRow, rows, termRows);
-  int cursorX = std::clamp(video_->cursorColumn, 1, kColumns);
-  bool visible = cursorY != 0 && cursorX <= termCols;
-  if (visible) wmove(stdscr, cursorY - 1, cursorX - 1);
-  if (cursorShown_ != (visible ? 1 : 0)) {
-    curs_set(visible ? 1 : 0);
-    cursorShown_ = visible ? 1 : 0;
+  // The text rows between row 1 and the status row move together: they are the scroll
+  // region while the screen is up.
+  if (f.rows >= 5) {
+    f.regionTop = 2;
+    f.regionBottom = f.rows - 1;
+  } else {
+    f.regionTop = f.regionBottom = 0;
   }
-  if (repaint_) clearok(curscr, TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
+  int cursorY = TerminalRowOf(video_->cursorRow, rows, termRows_);
+  int cursorX = std::clamp(video_->cursorColumn, 1, kColumns);
+  bool visible = cursorY != 0 && cursorX <= termCols_;
+  f.cursorRow = visible ? cursorY : 0;
+  f.cursorColumn = cursorX;
+  std::string out;
+  writer_->Update(f, out);
+  WriteAll(STDOUT_FILENO, out);
 }
 
 void HostTerminal::LeaveProgramMode(int row, int column, bool clearRow) {
-  curs_set(1);
-  cursorShown_ = -1;
   std::string out;
   if (mouseReporting_) out += kMouseOff;
-  out += TerminalString(orig_pair);
-  out += TerminalString(exit_attribute_mode);
-  out += TerminalString(cursor_address, row - 1, column - 1);
-  if (clearRow) out += TerminalString(clr_eol);
+  writer_->Leave(out, row, column, clearRow);
   WriteAll(STDOUT_FILENO, out);
-  reset_shell_mode();
+  if (g_haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
   g_programMode = 0;
 }
 
 // Where the console cursor is on the terminal; the bottom row when its row is hidden.
 void HostTerminal::ConsoleCursorCell(int& row, int& column) const {
-  row = LINES;
+  row = termRows_;
   column = 1;
   if (video_ == nullptr) return;
-  int y = TerminalRowOf(video_->cursorRow, video_->rows, LINES);
+  int y = TerminalRowOf(video_->cursorRow, video_->rows, termRows_);
   if (y != 0) row = y;
-  column = std::clamp(std::min(video_->cursorColumn, kColumns), 1, std::max(COLS, 1));
+  column = std::clamp(std::min(video_->cursorColumn, kColumns), 1, std::max(termCols_, 1));
 }
 
 void HostTerminal::Suspend() {
@@ -467,7 +479,7 @@ void HostTerminal::Suspend() {
 
 void HostTerminal::Resume() {
   if (!active_ || !suspended_ || stopped_) return;
-  reset_prog_mode();
+  if (g_haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_programModes);
   suspended_ = false;
   g_programMode = 1;
   if (mouseReporting_) WriteAll(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
@@ -490,7 +502,21 @@ void HostTerminal::Stop() {
 void HostTerminal::StopForMessage() {
   if (!active_ || stopped_) return;
   if (!suspended_) Flush();
-  LeaveProgramMode(LINES, 1, true);
+  // The screen stays as it is, status row included; the line that follows goes on the row
+  // below the screen, which only a terminal no taller than the screen makes by scrolling.
+  int below = termRows_ + 1;
+  if (video_ != nullptr) {
+    int last = TerminalRowOf(video_->rows, video_->rows, termRows_);
+    if (last > 0) below = last + 1;
+  }
+  if (suspended_) {
+    // The shell had the terminal: its modes are in force already.
+  } else if (below <= termRows_) {
+    LeaveProgramMode(below, 1, true);
+  } else {
+    LeaveProgramMode(termRows_, 1, false);
+    WriteAll(STDOUT_FILENO, "\n");
+  }
   stopped_ = true;
   g_restoreLength = 0;
 }
@@ -504,11 +530,9 @@ void HostTerminal::UpdateSignalRestore() {
   if (!active_ || stopped_) return;
   std::string out;
   if (mouseReporting_) out += kMouseOff;
-  out += TerminalString(orig_pair);
-  out += TerminalString(exit_attribute_mode);
-  out += TerminalString(cursor_normal);
-  out += TerminalString(cursor_address, LINES - 1, 0);
-  out += TerminalString(clr_eol);
+  ScreenWriter leave(caps_);
+  leave.SetTerminalSize(termRows_, termCols_);
+  leave.Leave(out, termRows_, 1, true);
   if (out.size() > sizeof g_restore) out.resize(sizeof g_restore);
   sigset_t all, old;
   sigfillset(&all);

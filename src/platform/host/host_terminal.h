@@ -1,12 +1,16 @@
-// The terminal under ncursesw: shows video memory (and the mouse pointer) as code page 437
-// glyphs in PC colours, and owns the terminal's modes. Whatever way the process leaves, the
-// terminal is put back: cursor visible, mouse reporting off, normal colours, cooked mode.
+// The terminal: shows video memory (and the mouse pointer) as code page 437 glyphs in PC
+// colours through the screen writer, and owns the terminal's modes. Whatever way the process
+// leaves, the terminal is put back: cursor visible, mouse reporting off, normal colours, cooked
+// mode.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/host/host_screen_writer.h"
+#include "platform/host/host_terminfo.h"
 #include "platform/machine.h"
 #include "platform/mouse_model.h"
 
@@ -14,19 +18,25 @@ namespace kivo {
 
 class KeyDecoder;
 
+// Shows the screen now, ahead of a step that can take time (a file or device write, a
+// command). With longStepsOnly, only when the keyboard has not been read for a while, so
+// that the reads of a long search show the screen but a drawing in progress is not shown
+// half made.
+void ShowScreenBeforeSlowStep(bool longStepsOnly = false);
+
 class HostTerminal {
  public:
-  HostTerminal() = default;
+  HostTerminal();
   ~HostTerminal();
   HostTerminal(const HostTerminal&) = delete;
   HostTerminal& operator=(const HostTerminal&) = delete;
 
   // Takes over the terminal when standard input and output both are terminals. False when
-  // there is none or curses cannot drive it.
+  // there is none or terminfo does not know how to drive it.
   bool Start();
-  // Standard input and output are terminals (even if curses could not start on them).
+  // Standard input and output are terminals (even if the terminal type is unknown).
   bool HasTty() const { return hasTty_; }
-  // The screen is shown through curses.
+  // The screen is shown on the terminal.
   bool Active() const { return active_; }
   bool Utf8() const { return utf8_; }
   // The terminal's size, after any pending resize has been taken in (CheckSize).
@@ -87,14 +97,12 @@ class HostTerminal {
     bool operator==(const Shown&) const = default;
   };
   Shown Current() const;
-  void Draw();
-  void DrawCell(int y, int x, Cell cell, bool pointer);
-  int PairOf(int fg, int bg) const;
-  void SetupColours();
+  void Draw(const Shown& now);
+  void ReadSize();
+  TermCell GlyphOf(uint8_t code, int mask) const;
   void ConsoleCursorCell(int& row, int& column) const;
   void LeaveProgramMode(int row, int column, bool clearRow);
   void UpdateSignalRestore();
-  std::string TerminalString(const char* capability, int row = -1, int column = -1) const;
 
   bool hasTty_ = false;
   bool active_ = false;
@@ -103,12 +111,12 @@ class HostTerminal {
   bool utf8_ = false;
   bool repaint_ = true;
   bool mouseReporting_ = false;
-  int cursorShown_ = -1;  // the curses cursor visibility last set, -1 unknown
+  bool lineDrawing_ = false;  // the terminal has a line-drawing set
 
-  // Colours: 16 foregrounds x 8 backgrounds as pairs, or 8 x 8 with bold for the bright ones.
-  bool colour_ = false;
-  bool sixteen_ = false;
-  int pairCount_ = 0;
+  TerminalCaps caps_;
+  std::unique_ptr<ScreenWriter> writer_;
+  std::unique_ptr<Frame> frame_;
+  int termRows_ = 0, termCols_ = 0;
 
   const VideoMemory* video_ = nullptr;
   const MouseModel* pointer_ = nullptr;
@@ -116,8 +124,8 @@ class HostTerminal {
   bool everShown_ = false;
   uint32_t draws_ = 0;
 
-  std::array<int, 256> glyphMask_{};  // -1: the built-in glyph
-  std::array<char32_t, 256> unicode_{};
+  std::array<int, 256> glyphMask_{};    // -1: the built-in glyph
+  std::array<TermCell, 256> glyphs_{};  // the built-in glyphs as the terminal takes them
   uint32_t glyphGeneration_ = 0;
 };
 

@@ -6,6 +6,12 @@
 //   platform_probe fail     the test screen; the first key ends the run with a failure
 //   platform_probe idle     nothing drawn but "idle"; polls the keyboard until 'q'
 //   platform_probe mouse    "buttons <n>", then "#<n> mouse <row>,<col> left <l> right <r>"
+//   platform_probe typeahead MARK   "ready"; on 'g' "busy" and a write to NUL, then nothing
+//                           read until the file MARK exists; then "message" and the key wait
+//                           without limit, whose key it shows as "got <code>"; then 'q' ends
+//   platform_probe bigwrite FILE    the test screen; the first key writes 1 MB to FILE
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/host/host_machine.h"
 #include "platform/machine.h"
+#include "text/input_field.h"
 
 namespace {
 
@@ -113,6 +120,35 @@ void EchoMouse(Machine& m) {
   }
 }
 
+// A slow step that reads no keys: whatever is typed meanwhile waits in the terminal.
+void TypeAhead(Machine& m, const char* mark) {
+  kivo::SetColors(m, 7, 0);
+  kivo::ClearScreen(m);
+  Row(m, 1, "ready", 0x07);
+  while (m.keyboard.ReadKey() != "g") {
+  }
+  Row(m, 1, "busy", 0x07);
+  int handle = m.dos.Open("NUL", kivo::FileMode::Output);
+  m.dos.Write(handle, "x");
+  m.dos.Close(handle);
+  while (access(mark, F_OK) != 0) usleep(10000);
+  Row(m, 1, "message", 0x07);
+  std::string key = kivo::WaitKey(m, 0, 0);
+  Row(m, 1, "got " + KeyCode(key), 0x07);
+  while (m.keyboard.ReadKey() != "q") {
+  }
+}
+
+void BigWrite(Machine& m, const char* path) {
+  DrawTestScreen(m);
+  while (m.keyboard.ReadKey().empty()) {
+  }
+  int handle = m.dos.Open(path, kivo::FileMode::Output);
+  std::string block(4096, 'x');
+  for (int i = 0; i < 256; ++i) m.dos.Write(handle, block);
+  m.dos.Close(handle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +170,10 @@ int main(int argc, char** argv) {
     }
   } else if (mode == "mouse") {
     EchoMouse(m);
+  } else if (mode == "typeahead" && argc > 2) {
+    TypeAhead(m, argv[2]);
+  } else if (mode == "bigwrite" && argc > 2) {
+    BigWrite(m, argv[2]);
   } else {
     std::fprintf(stderr, "platform_probe: unknown mode\n");
     return 64;

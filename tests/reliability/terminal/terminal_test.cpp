@@ -177,7 +177,7 @@ TEST(TerminalBytes, EveryByteOfADocumentIsShownAndNoneReachesTheTerminalRaw) {
   auto status = t->WaitExit(30);
   ASSERT_TRUE(status) << t->ScreenText();
   const std::string& out = t->Output();
-  // The document's own sequences never appear (the curses start-up may set modes of its
+  // The document's own sequences never appear (the terminal writer may set modes of its
   // own, so only sequences unique to the document, and no OSC or DCS at all, are looked for).
   const std::string unique[] = {retitle, "\x1b[2J\x1b[31mred", "\x1b\\", "\x1b]",
                                 "\x1bP", "PWNED\x07"};

@@ -220,6 +220,18 @@ TEST_F(HostDosTest, TheWorkingDirectoryShowsInDosNames) {
   EXPECT_EQ(dos->GetCurrentDirectory("D"), "\\OLDSTU~1");
 }
 
+// Listings of a directory that has not changed for a while are reused; a change since then
+// is seen (the entry's alias resolves) all the same.
+TEST_F(HostDosTest, AReusedListingFollowsALaterChangeOfItsDirectory) {
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root + "/docs").c_str(), old, 0), 0);
+  EXPECT_TRUE(dos->FileExists("MY-PRO~1.NOT"));
+  EXPECT_FALSE(dos->FileExists("LATERL~1.TXT"));
+  WriteHostFile(root + "/docs/later long name.txt", "later");
+  EXPECT_TRUE(dos->FileExists("LATERL~1.TXT"));
+  EXPECT_TRUE(dos->FileExists("MY-PRO~1.NOT"));
+}
+
 struct NameCase {
   const char* dosName;
   const char* hostName;  // below the tree's root

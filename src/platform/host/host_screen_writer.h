@@ -1,0 +1,84 @@
+// The bytes that make a terminal show a frame of cells: a shadow of what the terminal shows
+// and of its state (cursor, scroll region, pen, each possibly unknown), a diff per update,
+// scrolls of the region when the frame is the shown one moved by a few rows, and cursor
+// moves priced by their length. Pure: capabilities in, bytes out, no descriptor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host/host_terminfo.h"
+#include "platform/machine.h"
+
+namespace kivo {
+
+// The pen of a cell: a PC attribute byte, or the terminal's own colours.
+constexpr uint16_t kDefaultPen = 0x100;
+
+// One cell as the terminal shows it: the glyph's bytes (UTF-8, ASCII, or a line-drawing
+// letter) and its pen.
+struct TermCell {
+  uint16_t pen = kDefaultPen;
+  uint8_t length = 1;
+  bool lineDrawing = false;  // bytes[0] is a VT100 line-drawing letter
+  char bytes[4] = {' ', 0, 0, 0};
+  bool operator==(const TermCell&) const = default;
+  bool Blank() const { return length == 1 && bytes[0] == ' ' && !lineDrawing; }
+};
+
+// What the terminal is to show: the top-left rows x cols cells, the scroll region kept for
+// the rows that move together, and the cursor.
+struct Frame {
+  int rows = 0, cols = 0;
+  TermCell cells[kMaxRows][kColumns];
+  int regionTop = 0, regionBottom = 0;  // terminal rows from 1; 0: the whole terminal
+  int cursorRow = 0, cursorColumn = 0;  // from 1; row 0: the cursor hidden
+  TermCell& At(int row, int column) { return cells[row - 1][column - 1]; }
+  const TermCell& At(int row, int column) const { return cells[row - 1][column - 1]; }
+};
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(const TerminalCaps& caps);
+
+  // The terminal's size; the next update clears it and draws every cell.
+  void SetTerminalSize(int rows, int cols);
+  // Forgets what the terminal shows and its state: the next update starts from a clear.
+  void Invalidate();
+  // Appends the bytes that turn what the terminal shows into the frame.
+  void Update(const Frame& frame, std::string& out);
+  // Appends the bytes that give the terminal back: the whole screen as scroll region, the
+  // terminal's own pen, the cursor visible at (row, column), that row cleared if asked.
+  // What is shown stays; the state afterwards is unknown.
+  void Leave(std::string& out, int row, int column, bool clearRow);
+
+  int Rows() const { return termRows_; }
+  int Columns() const { return termCols_; }
+
+ private:
+  // Pen changes; the string is the SGR sequences merged into as few as possible.
+  std::string PenChange(int from, uint16_t to) const;
+  void SetPen(uint16_t pen, std::string& out);
+  // The cheapest bytes that move the cursor from where it is; "" when it is there.
+  std::string MoveString(int row, int column) const;
+  void MoveTo(int row, int column, std::string& out);
+  void SetRegion(int top, int bottom, std::string& out);
+  void PutCell(int row, int column, const TermCell& cell, std::string& out);
+  void WriteRow(const Frame& frame, int row, std::string& out);
+  void ScrollIfMoved(const Frame& frame, std::string& out);
+  void EraseShadow(int top, int bottom, uint16_t pen);
+
+  TerminalCaps caps_;
+  int termRows_ = 24, termCols_ = 80;
+  bool cleared_ = false;  // the shadow is valid
+  TermCell shown_[kMaxRows][kColumns];
+  bool rowKnown_[kMaxRows] = {};
+  // Terminal state; -1: unknown.
+  int cursorRow_ = -1, cursorColumn_ = -1;
+  int pen_ = -1;
+  bool lineDrawing_ = false;
+  int regionTop_ = -1, regionBottom_ = -1;
+  int cursorVisible_ = -1;
+};
+
+}  // namespace kivo
