@@ -193,6 +193,16 @@ constexpr std::string_view kMainModule = "KIVOINCL";
 constexpr std::string_view kExtfspecModule = "EXTFSPEC";
 constexpr std::string_view kRinstrModule = "RINSTR";
 
+// Places that the failure line names for the file services of the PC's DOS, the same on the
+// host and on DOS.
+namespace file_place {
+constexpr uint16_t kOpen = 0x0410;
+constexpr uint16_t kRead = 0x0420;
+constexpr uint16_t kWrite = 0x0430;
+constexpr uint16_t kClose = 0x0440;
+constexpr uint16_t kHandle = 0x0450;
+}  // namespace file_place
+
 // Everything the program runs on.
 struct Machine {
   VideoMemory video;

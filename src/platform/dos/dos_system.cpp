@@ -10,12 +10,6 @@ namespace kivo {
 
 namespace {
 
-constexpr uint16_t kPlaceOpen = 0x0410;
-constexpr uint16_t kPlaceRead = 0x0420;
-constexpr uint16_t kPlaceWrite = 0x0430;
-constexpr uint16_t kPlaceClose = 0x0440;
-constexpr uint16_t kPlaceHandle = 0x0450;
-
 constexpr uint16_t kErrorFileNotFound = 2;
 constexpr char kCtrlZ = 26;
 constexpr uint16_t kLargestRead = 0x8000;
@@ -109,7 +103,7 @@ void DosSystem::Fail(uint16_t error, uint16_t place, bool device) {
 
 DosSystem::File& DosSystem::Known(int handle) {
   if (handle < 0 || handle >= kMaxHandles || !files_[handle].open)
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   return files_[handle];
 }
 
@@ -217,7 +211,7 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
   const bool deviceForm = DeviceForm(name, raw);
   const std::string_view dosName = deviceForm ? name.substr(0, name.find(':')) : name;
   if (!ToPathBuffer(dosName) || HasWildcard(dosName))
-    runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+    runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
   int32_t h = 0;
   dos_guard_take_mark();
   switch (mode) {
@@ -236,12 +230,12 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
   const int32_t result = Guarded(h);
   if (result < 0) {
     if (h >= 0) dos::Close(static_cast<uint16_t>(h));  // opened, though a critical error came
-    Fail(static_cast<uint16_t>(-result), kPlaceOpen, deviceForm);
+    Fail(static_cast<uint16_t>(-result), file_place::kOpen, deviceForm);
   }
   const uint16_t handle = static_cast<uint16_t>(h);
   if (handle >= kMaxHandles) {
     dos::Close(handle);
-    runtime_.Fail(failure::kTooManyFiles, kMainModule, kPlaceOpen);
+    runtime_.Fail(failure::kTooManyFiles, kMainModule, file_place::kOpen);
   }
   File& file = files_[handle];
   file = File{};
@@ -266,7 +260,7 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
         if (cut < 0) {
           dos::Close(handle);
           file.open = false;
-          Fail(static_cast<uint16_t>(-cut), kPlaceOpen);
+          Fail(static_cast<uint16_t>(-cut), file_place::kOpen);
         }
         break;
       }
@@ -282,7 +276,7 @@ int32_t DosSystem::Length(int handle) {
   const uint16_t h = static_cast<uint16_t>(handle);
   const int32_t here = dos::Seek(h, 0, 1);
   const int32_t end = dos::Seek(h, 0, 2);
-  if (here < 0 || end < 0) Fail(static_cast<uint16_t>(here < 0 ? -here : -end), kPlaceRead);
+  if (here < 0 || end < 0) Fail(static_cast<uint16_t>(here < 0 ? -here : -end), file_place::kRead);
   dos::Seek(h, here, 0);
   return end;
 }
@@ -290,18 +284,18 @@ int32_t DosSystem::Length(int handle) {
 int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
   File& file = Known(handle);
   if (position < 1 || count < 0)
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kRead);
   if (file.device || count == 0) return 0;
   const uint16_t h = static_cast<uint16_t>(handle);
   const int32_t at = dos::Seek(h, position - 1, 0);
-  if (at < 0) Fail(static_cast<uint16_t>(-at), kPlaceRead);
+  if (at < 0) Fail(static_cast<uint16_t>(-at), file_place::kRead);
   dos_guard_take_mark();
   int32_t total = 0;
   while (total < count) {
     const int32_t left = count - total;
     const uint16_t part = static_cast<uint16_t>(left > kLargestRead ? kLargestRead : left);
     const int32_t n = Guarded(dos::Read(h, buffer + total, part));
-    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceRead);
+    if (n < 0) Fail(static_cast<uint16_t>(-n), file_place::kRead);
     total += n;
     if (n < part) break;  // the end of the file
   }
@@ -322,7 +316,7 @@ bool DosSystem::ReadLine(int handle, std::string& line) {
     char chunk[256];
     dos_guard_take_mark();
     const int32_t n = Guarded(dos::Read(h, chunk, sizeof chunk));
-    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceRead);
+    if (n < 0) Fail(static_cast<uint16_t>(-n), file_place::kRead);
     if (n == 0) file.atEnd = true;
     file.pending.append(chunk, static_cast<size_t>(n));
   }
@@ -351,18 +345,18 @@ bool DosSystem::ReadLine(int handle, std::string& line) {
 void DosSystem::Write(int handle, std::string_view bytes) {
   File& file = Known(handle);
   if (file.mode == FileMode::Input)
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
   const uint16_t h = static_cast<uint16_t>(handle);
   dos_guard_take_mark();
   while (!bytes.empty()) {
     const uint16_t part =
         static_cast<uint16_t>(bytes.size() > kLargestRead ? kLargestRead : bytes.size());
     const int32_t n = Guarded(dos::Write(h, bytes.data(), part));
-    if (n < 0) Fail(static_cast<uint16_t>(-n), kPlaceWrite, file.device);
+    if (n < 0) Fail(static_cast<uint16_t>(-n), file_place::kWrite, file.device);
     // DOS before version 4 reports a full disk as a short count.
     if (n < part)
       runtime_.Fail(file.device ? failure::kDeviceTimeout : failure::kDiskFull, kMainModule,
-                    kPlaceWrite);
+                    file_place::kWrite);
     bytes.remove_prefix(part);
   }
 }
@@ -373,7 +367,7 @@ void DosSystem::Close(int handle) {
   files_[handle] = File{};
   dos_guard_take_mark();
   const int32_t result = Guarded(dos::Close(static_cast<uint16_t>(handle)));
-  if (result < 0) Fail(static_cast<uint16_t>(-result), kPlaceClose, device);
+  if (result < 0) Fail(static_cast<uint16_t>(-result), file_place::kClose, device);
 }
 
 void DosSystem::CloseAll() {

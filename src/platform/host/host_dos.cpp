@@ -21,12 +21,6 @@ namespace kivo {
 
 namespace {
 
-constexpr uint16_t kPlaceOpen = 0x0410;
-constexpr uint16_t kPlaceRead = 0x0420;
-constexpr uint16_t kPlaceWrite = 0x0430;
-constexpr uint16_t kPlaceClose = 0x0440;
-constexpr uint16_t kPlaceHandle = 0x0450;
-
 constexpr char kCtrlZ = 26;
 
 // A name argument of a guarded service stops at a NUL, as the DOS call's copy does. Host
@@ -292,13 +286,14 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     // A device opens in any directory that exists; a printer's job starts at its first write.
     PathStatus where = LocateDirectory(state_->drives, directory);
     if (where == PathStatus::kBadName)
-      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
-    if (where != PathStatus::kFound) runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
+      runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
+    if (where != PathStatus::kFound)
+      runtime_.Fail(failure::kPathNotFound, kMainModule, file_place::kOpen);
     file.kind = device == "NUL" ? State::Kind::kNul : State::Kind::kPrinter;
     file.device = device;
   } else {
     if (name.empty() || HasWildcard(name))
-      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+      runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
     std::string hostPath;
     if (!state_->programDosPath.empty() && UpperAscii(name) == state_->programDosPath &&
         (mode == FileMode::Binary || mode == FileMode::Input)) {
@@ -308,14 +303,14 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     } else {
       HostLocation location = LocateHostPath(state_->drives, name);
       if (location.status == PathStatus::kBadName)
-        runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+        runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
       if (location.status != PathStatus::kFound)
-        runtime_.Fail(failure::kPathNotFound, kMainModule, kPlaceOpen);
+        runtime_.Fail(failure::kPathNotFound, kMainModule, file_place::kOpen);
       hostPath = location.hostPath;
     }
     struct stat st;
     if (stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      runtime_.Fail(failure::kPermissionDenied, kMainModule, kPlaceOpen);
+      runtime_.Fail(failure::kPermissionDenied, kMainModule, file_place::kOpen);
     // Opened without waiting (a FIFO, a terminal line) and then taken only when it is a
     // regular file: nothing but a file is read or written through a DOS file name.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -334,10 +329,10 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     int fd = open(hostPath.c_str(), flags, 0666);
     if (fd < 0 && mode == FileMode::Append && errno == EACCES)
       fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) runtime_.Fail(OpenFailure(errno), kMainModule, kPlaceOpen);
+    if (fd < 0) runtime_.Fail(OpenFailure(errno), kMainModule, file_place::kOpen);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
-      runtime_.Fail(failure::kBadFileName, kMainModule, kPlaceOpen);
+      runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.fd = fd;
@@ -354,7 +349,7 @@ int HostDos::Open(std::string_view name, FileMode mode) {
             if (ftruncate(fd, from + i) != 0) {
               int error = errno;
               close(fd);
-              runtime_.Fail(WriteFailure(error), kMainModule, kPlaceOpen);
+              runtime_.Fail(WriteFailure(error), kMainModule, file_place::kOpen);
             }
             break;
           }
@@ -371,11 +366,11 @@ int HostDos::Open(std::string_view name, FileMode mode) {
 int32_t HostDos::Length(int handle) {
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   if (it->second.kind != State::Kind::kFile) return 0;
   struct stat st;
   if (fstat(it->second.fd, &st) != 0)
-    runtime_.Fail(failure::kDeviceIoError, kMainModule, kPlaceRead);
+    runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kRead);
   return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
@@ -383,9 +378,9 @@ int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t coun
   ShowScreenBeforeSlowStep(true);
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   if (position < 1 || count < 0)
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kRead);
   State::File& file = it->second;
   if (file.kind != State::Kind::kFile || count == 0) return 0;
   int32_t total = 0;
@@ -393,7 +388,7 @@ int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t coun
     ssize_t n = pread(file.fd, buffer + total, static_cast<size_t>(count - total),
                       static_cast<off_t>(position - 1) + total);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, kPlaceRead);
+    if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kRead);
     if (n == 0) break;
     total += static_cast<int32_t>(n);
   }
@@ -403,7 +398,7 @@ int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t coun
 bool HostDos::ReadLine(int handle, std::string& line) {
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   State::File& file = it->second;
   if (file.kind != State::Kind::kFile) return false;
   // Reads on until the buffer holds a whole line (and the byte after a CR), or the end.
@@ -412,7 +407,7 @@ bool HostDos::ReadLine(int handle, std::string& line) {
     while (true) {
       ssize_t n = read(file.fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, kPlaceRead);
+      if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kRead);
       if (n == 0) return false;
       file.pending.append(chunk, static_cast<size_t>(n));
       return true;
@@ -455,10 +450,10 @@ void HostDos::Write(int handle, std::string_view bytes) {
   ShowScreenBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceHandle);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   State::File& file = it->second;
   if (file.mode == FileMode::Input)
-    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceWrite);
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
   switch (file.kind) {
     case State::Kind::kNul:
       return;
@@ -467,13 +462,15 @@ void HostDos::Write(int handle, std::string_view bytes) {
         file.jobStarted = true;
         file.target = PrinterTargetFor(file.device, state_->startDirectory);
         if (!StartPrinterJob(file.target, file.job, state_->printerTimeoutMilliseconds))
-          FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceWrite);
+          FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem),
+                      file_place::kWrite);
       }
       if (!WritePrinterJob(file.job, bytes)) {
         std::string problem = file.job.problem;
         FinishPrinterJob(file.job);
         file.job.problem = problem;
-        FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceWrite);
+        FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem),
+                    file_place::kWrite);
       }
       return;
     case State::Kind::kFile:
@@ -482,8 +479,8 @@ void HostDos::Write(int handle, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(file.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) runtime_.Fail(WriteFailure(errno), kMainModule, kPlaceWrite);
-    if (n == 0) runtime_.Fail(failure::kDiskFull, kMainModule, kPlaceWrite);
+    if (n < 0) runtime_.Fail(WriteFailure(errno), kMainModule, file_place::kWrite);
+    if (n == 0) runtime_.Fail(failure::kDiskFull, kMainModule, file_place::kWrite);
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -498,8 +495,9 @@ void HostDos::Close(int handle) {
   if (file.kind == State::Kind::kPrinter) ok = FinishPrinterJob(file.job);
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode != FileMode::Input &&
       file.mode != FileMode::Binary)
-    runtime_.Fail(failure::kDiskFull, kMainModule, kPlaceClose);
-  if (!ok) FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), kPlaceClose);
+    runtime_.Fail(failure::kDiskFull, kMainModule, file_place::kClose);
+  if (!ok)
+    FailPrinter(PrinterFailureNote(file.device, file.target, file.job.problem), file_place::kClose);
 }
 
 void HostDos::CloseAll() {
@@ -511,7 +509,7 @@ void HostDos::CloseAll() {
     if (file.fd >= 0) close(file.fd);
   }
   state_->files.clear();
-  if (failed) FailPrinter(*failed, kPlaceClose);
+  if (failed) FailPrinter(*failed, file_place::kClose);
 }
 
 void HostDos::SetPrinterTimeout(int milliseconds) {
