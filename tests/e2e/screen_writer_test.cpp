@@ -155,7 +155,7 @@ class FrameMaker {
         std::string bytes;
         AppendUtf8(bytes, Cp437ToUnicode(code));
         cell.length = static_cast<uint8_t>(bytes.size());
-        for (size_t i = 0; i < bytes.size(); ++i) cell.bytes[i] = bytes[i];
+        bytes.copy(cell.bytes, sizeof cell.bytes);
       } else {
         cell.bytes[0] = code >= 32 && code < 127 ? static_cast<char>(code) : '.';
       }
