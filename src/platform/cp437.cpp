@@ -44,7 +44,9 @@ constexpr std::array<char32_t, 256> kTable = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) { return kTable[code]; }
+char32_t Cp437ToUnicode(uint8_t code) {
+  return kTable[code];
+}
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);

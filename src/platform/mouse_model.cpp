@@ -23,7 +23,9 @@ void MouseModel::Show() {
   if (showCounter_ < 0) ++showCounter_;
 }
 
-void MouseModel::Hide() { --showCounter_; }
+void MouseModel::Hide() {
+  --showCounter_;
+}
 
 void MouseModel::GetPosition(int16_t& row, int16_t& column) {
   row = static_cast<int16_t>(y_ / 8 + 1);
