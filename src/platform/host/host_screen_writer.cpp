@@ -432,13 +432,18 @@ void ScreenWriter::Update(const Frame& frame, std::string& out) {
 void ScreenWriter::Leave(std::string& out, int row, int column, bool clearRow) {
   if (lineDrawing_) out += caps_.rmacs;
   lineDrawing_ = false;
-  if (!caps_.csr.empty()) out += ExpandCap(caps_.csr, 0, termRows_ - 1);
-  out += caps_.op;
-  out += caps_.sgr0;
-  out += caps_.cnorm;
-  out += ExpandCap(caps_.cup, row - 1, column - 1);
-  if (clearRow) out += caps_.el;
+  AppendLeave(caps_, termRows_, row, column, clearRow, out);
   Invalidate();
+}
+
+void ScreenWriter::AppendLeave(const TerminalCaps& caps, int termRows, int row, int column,
+                               bool clearRow, std::string& out) {
+  if (!caps.csr.empty()) out += ExpandCap(caps.csr, 0, termRows - 1);
+  out += caps.op;
+  out += caps.sgr0;
+  out += caps.cnorm;
+  out += ExpandCap(caps.cup, row - 1, column - 1);
+  if (clearRow) out += caps.el;
 }
 
 }  // namespace kivo

@@ -51,6 +51,11 @@ class ScreenWriter {
   // terminal's own pen, the cursor visible at (row, column), that row cleared if asked.
   // What is shown stays; the state afterwards is unknown.
   void Leave(std::string& out, int row, int column, bool clearRow);
+  // What Leave sends after the character set, for a writer whose state is not known (the
+  // text a signal handler writes): the whole-screen region, the terminal's pen and cursor,
+  // the cursor at row, column.
+  static void AppendLeave(const TerminalCaps& caps, int termRows, int row, int column,
+                          bool clearRow, std::string& out);
 
   int Rows() const { return termRows_; }
   int Columns() const { return termCols_; }

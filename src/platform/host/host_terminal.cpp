@@ -530,9 +530,9 @@ void HostTerminal::UpdateSignalRestore() {
   if (!active_ || stopped_) return;
   std::string out;
   if (mouseReporting_) out += kMouseOff;
-  ScreenWriter leave(caps_);
-  leave.SetTerminalSize(termRows_, termCols_);
-  leave.Leave(out, termRows_, 1, true);
+  // A signal may come while the line-drawing set is selected.
+  if (lineDrawing_) out += caps_.rmacs;
+  ScreenWriter::AppendLeave(caps_, termRows_, termRows_, 1, true, out);
   if (out.size() > sizeof g_restore) out.resize(sizeof g_restore);
   sigset_t all, old;
   sigfillset(&all);
