@@ -80,7 +80,7 @@ $(OUT)/tools/%.elf: $(OUT)/obj/$(TOOLDIR)/%.o $(RUNTIME_OBJS) $(DOSDIR)/kivo_dos
 	  $(filter %.o,$(filter-out $(RUNTIME_OBJS),$^)) -o $@
 $(OUT)/tools/keyfeed.elf: $(OUT)/obj/$(TOOLDIR)/keyfeed_entry.o
 $(OUT)/tools/dosprobe.elf: $(DOS_OBJS) $(call obj,$(SRC)/platform/dos_names.cpp \
-    $(SRC)/platform/failure_line.cpp)
+    $(SRC)/platform/failure_line.cpp $(SRC)/platform/line_input.cpp)
 $(OUT)/%.exe: $(OUT)/tools/%.elf
 	objcopy -O binary $< $@
 

@@ -306,40 +306,14 @@ bool DosSystem::ReadLine(int handle, std::string& line) {
   File& file = Known(handle);
   if (file.device) return false;
   const uint16_t h = static_cast<uint16_t>(handle);
-  // Reads on until the buffer holds a whole line (and the byte after a CR), or the end.
-  size_t end;
-  for (;;) {
-    end = file.pending.find_first_of(std::string_view("\r\n\x1a", 3));
-    const bool needMore =
-        end == std::string::npos || (file.pending[end] == '\r' && end + 1 == file.pending.size());
-    if (!needMore || file.atEnd) break;
+  return file.lines.Next(line, [&](std::string& pending) {
     char chunk[256];
     dos_guard_take_mark();
     const int32_t n = Guarded(dos::Read(h, chunk, sizeof chunk));
     if (n < 0) Fail(static_cast<uint16_t>(-n), file_place::kRead);
-    if (n == 0) file.atEnd = true;
-    file.pending.append(chunk, static_cast<size_t>(n));
-  }
-  if (end == std::string::npos) end = file.pending.size();
-  if (end == 0 && (file.pending.empty() || file.pending[0] == kCtrlZ)) {
-    file.pending.clear();
-    file.atEnd = true;
-    return false;
-  }
-  line = file.pending.substr(0, end);
-  size_t next = end;
-  if (next < file.pending.size() && file.pending[next] == kCtrlZ) {
-    file.pending.assign(1, kCtrlZ);  // nothing after the Ctrl-Z is text
-    return true;
-  }
-  if (next < file.pending.size() && file.pending[next] == '\r') {
-    ++next;
-    if (next < file.pending.size() && file.pending[next] == '\n') ++next;
-  } else if (next < file.pending.size() && file.pending[next] == '\n') {
-    ++next;
-  }
-  file.pending.erase(0, next);
-  return true;
+    pending.append(chunk, static_cast<size_t>(n));
+    return n != 0;
+  });
 }
 
 void DosSystem::Write(int handle, std::string_view bytes) {

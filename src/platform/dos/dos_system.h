@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line_input.h"
 #include "platform/machine.h"
 
 namespace kivo {
@@ -45,8 +46,7 @@ class DosSystem : public Dos {
     bool open = false;
     bool device = false;
     FileMode mode = FileMode::Binary;
-    std::string pending;  // bytes read ahead by ReadLine
-    bool atEnd = false;   // ReadLine met the end of the file or a Ctrl-Z
+    LineInput lines;  // what ReadLine has read ahead
   };
   File& Known(int handle);
   [[noreturn]] void Fail(uint16_t error, uint16_t place, bool device = false);

@@ -16,6 +16,7 @@
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_terminal.h"
+#include "platform/line_input.h"
 
 namespace kivo {
 
@@ -83,8 +84,7 @@ struct HostDos::State {
     PrinterTarget target;     // where the printer's job goes, for the failure note
     bool jobStarted = false;  // a printer's job starts at the first write
     std::string device;       // a printer's name, "LPT1" .. "PRN"
-    std::string pending;      // bytes read ahead for ReadLine
-    bool atEnd = false;       // ReadLine met the end of the file or a Ctrl-Z
+    LineInput lines;          // what ReadLine has read ahead
   };
   DriveMap drives;
   std::string startDirectory;  // where relative printer paths are found
@@ -401,49 +401,16 @@ bool HostDos::ReadLine(int handle, std::string& line) {
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   State::File& file = it->second;
   if (file.kind != State::Kind::kFile) return false;
-  // Reads on until the buffer holds a whole line (and the byte after a CR), or the end.
-  auto fill = [&]() {
+  return file.lines.Next(line, [&](std::string& pending) {
     char chunk[4096];
-    while (true) {
+    for (;;) {
       ssize_t n = read(file.fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kRead);
-      if (n == 0) return false;
-      file.pending.append(chunk, static_cast<size_t>(n));
-      return true;
+      pending.append(chunk, static_cast<size_t>(n));
+      return n != 0;
     }
-  };
-  size_t end;
-  size_t scanned = 0;  // bytes already known to hold no line end: each byte is looked at once
-  while (true) {
-    end = file.pending.find_first_of(std::string_view("\r\n\x1a", 3), scanned);
-    bool needMore =
-        end == std::string::npos || (file.pending[end] == '\r' && end + 1 == file.pending.size());
-    if (!needMore || file.atEnd) break;
-    scanned = end == std::string::npos ? file.pending.size() : end;
-    if (!fill()) file.atEnd = true;
-  }
-  if (end == std::string::npos) end = file.pending.size();
-  if (end == 0 && (file.pending.empty() || file.pending[0] == kCtrlZ)) {
-    file.pending.clear();
-    file.atEnd = true;
-    return false;
-  }
-  line = file.pending.substr(0, end);
-  size_t next = end;
-  if (next < file.pending.size() && file.pending[next] == kCtrlZ) {
-    file.pending.clear();  // nothing after the Ctrl-Z is text
-    file.pending += kCtrlZ;
-    return true;
-  }
-  if (next < file.pending.size() && file.pending[next] == '\r') {
-    ++next;
-    if (next < file.pending.size() && file.pending[next] == '\n') ++next;
-  } else if (next < file.pending.size() && file.pending[next] == '\n') {
-    ++next;
-  }
-  file.pending.erase(0, next);
-  return true;
+  });
 }
 
 void HostDos::Write(int handle, std::string_view bytes) {
