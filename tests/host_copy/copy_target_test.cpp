@@ -23,6 +23,7 @@
 #include "platform/scripted/scripted_machine.h"
 #include "program/program.h"
 #include "startup/startup.h"
+#include "support/scoped_env.h"
 
 namespace kivo {
 namespace {
@@ -67,26 +68,6 @@ std::string DosNameIn(const std::string& directory, const std::string& hostName)
     if (e.hostName == hostName) return e.dosName;
   return {};
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
 
 // A temporary tree as drive D: (the process in D:\DOCS), the document in D:\DOC.BIN as file 1,
 // the host DOS under the scripted screen and keyboard.

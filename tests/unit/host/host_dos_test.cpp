@@ -21,6 +21,7 @@
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
+#include "support/scoped_env.h"
 
 namespace kivo {
 namespace {
@@ -60,30 +61,6 @@ std::string WorkingDirectory() {
   char cwd[PATH_MAX];
   return getcwd(cwd, sizeof cwd) ? cwd : "";
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
 
 class HostDosTest : public ::testing::Test {
  protected:
