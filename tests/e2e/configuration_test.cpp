@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/scratch_dir.h"
 
 namespace kivo::e2e {
 namespace {
@@ -21,25 +22,6 @@ int Ansi(int pc) {
   static constexpr int kOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kOfPc[pc & 7] + (pc & 8);
 }
-
-class Folder {
- public:
-  Folder() {
-    char name[] = "/tmp/kivo-conf-XXXXXX";
-    path_ = mkdtemp(name) ? name : "";
-  }
-  ~Folder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-    return path_ + "/" + name;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string Configqz() {
   return std::string(KIVO_BINARY_DIR) + "/configqz";
@@ -67,7 +49,7 @@ void EndWithEsc(Terminal& t) {
 }
 
 TEST(Configuration, SettingsFileInTheCurrentDirectoryColoursTheScreenAndSlashIIgnoresIt) {
-  Folder dir;
+  ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   // text 14 on 4, bar 15 on 2, mark 15 on 7, found 14 on 3
   dir.Write("kivo.ini", "; colours for this folder\r\nCOLOR=144 152 157 143\r\n");
@@ -98,7 +80,7 @@ TEST(Configuration, SettingsFileInTheCurrentDirectoryColoursTheScreenAndSlashIIg
 // Neither an escape beyond the byte range nor an over-long record ends the start: each is an
 // invalid record, shown for the user to read, and the viewer starts after the pauses.
 TEST(Configuration, BadRecordsOfTheSettingsFileAreShownAndTheViewerStarts) {
-  Folder dir;
+  ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   dir.Write("KIVO.INI", "INITT=/999\r\nPORT=" + std::string(300, 'x') + "\r\nCOLOR=144\r\n");
   LaunchOptions options;
@@ -120,7 +102,7 @@ TEST(Configuration, BadRecordsOfTheSettingsFileAreShownAndTheViewerStarts) {
 // A copy that happens to be called QB.EXE looks for the development environment's logo file;
 // without one it starts all the same, without a logo (the help screen shows none).
 TEST(Configuration, CopyNamedQbExeWithoutTheLogoFileStarts) {
-  Folder dir;
+  ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   const std::string copy = dir.path() + "/qb.exe";
   std::filesystem::copy_file(ViewerPath(), copy);
@@ -147,7 +129,7 @@ TEST(Configuration, SecondFileSpecificationIsRefusedWithStatus1) {
 }
 
 TEST(Configuration, SlotsRewrittenByConfigqzAreWhatTheViewerShows) {
-  Folder dir;
+  ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   std::string copy = dir.path() + "/notes";
   RunConfigqz({"make", dir.Write("notes.txt", "first\nsecond\n"), "-o", copy, "--viewer",
@@ -233,7 +215,7 @@ TEST(Configuration, SearchShowsTheMatchInTheFoundColours) {
 }
 
 TEST(Configuration, LogoShowsOnTheHelpScreenOfATallTerminalAndIsGoneAfterExit) {
-  Folder dir;
+  ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   std::string copy = dir.path() + "/logo";
   // Byte 221 is one of the logo's codes: it shows the logo glyph while the logo is loaded.

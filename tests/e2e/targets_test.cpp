@@ -13,38 +13,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/scratch_dir.h"
 
 namespace kivo::e2e {
 namespace {
 
-class Folder {
- public:
-  Folder() {
-    char name[] = "/tmp/kivo-targets-XXXXXX";
-    path_ = mkdtemp(name) ? name : "";
-  }
-  ~Folder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-    return path_ + "/" + name;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // A self-displaying document of two lines, with extra configqz arguments.
-std::string MakeDocument(const Folder& dir, std::vector<std::string> extra = {}) {
+std::string MakeDocument(const ScratchDir& dir, std::vector<std::string> extra = {}) {
   std::string copy = dir.path() + "/doc";
   std::vector<std::string> args = {std::string(KIVO_BINARY_DIR) + "/configqz",
                                    "make",
@@ -62,7 +37,7 @@ std::string MakeDocument(const Folder& dir, std::vector<std::string> extra = {})
   return copy;
 }
 
-std::unique_ptr<Terminal> Start(const std::string& program, const Folder& dir,
+std::unique_ptr<Terminal> Start(const std::string& program, const ScratchDir& dir,
                                 std::vector<std::pair<std::string, std::string>> env = {}) {
   LaunchOptions options;
   options.rows = 25;
@@ -79,7 +54,7 @@ constexpr char kAltP[] =
     "p";
 
 TEST(CopyTargets, ATerminalAsTargetIsRefusedAndTheViewerGoesOn) {
-  Folder dir;
+  ScratchDir dir;
   auto t = Start(MakeDocument(dir), dir);
   ASSERT_TRUE(t->WaitForText("Col ", 30)) << t->ScreenText();
   t->Send(kAltC);
@@ -101,7 +76,7 @@ TEST(CopyTargets, ATerminalAsTargetIsRefusedAndTheViewerGoesOn) {
 
 // The failure line stays as it is; the next line says where LPT1 goes and what changes it.
 TEST(PrinterFailure, TheLineAfterTheFailureNamesTheMappingAndTheFix) {
-  Folder dir;
+  ScratchDir dir;
   std::string program = MakeDocument(dir);
   mkdir((dir.path() + "/bin").c_str(), 0777);
   auto t = Start(program, dir, {{"PATH", dir.path() + "/bin"}});
@@ -127,7 +102,7 @@ TEST(PrinterFailure, TheLineAfterTheFailureNamesTheMappingAndTheFix) {
 // A document made with a file as its printer port prints to LPT1 instead; the user's own
 // command line may still choose a file.
 TEST(PrinterPort, ADocumentCannotChooseAFileButTheCommandLineCan) {
-  Folder dir;
+  ScratchDir dir;
   std::string program = MakeDocument(dir, {"--defaults", "/P..\\VICTIM.TXT"});
   mkdir((dir.path() + "/sub").c_str(), 0777);
   dir.Write("VICTIM.TXT", "keep");
@@ -159,7 +134,7 @@ TEST(PrinterPort, ADocumentCannotChooseAFileButTheCommandLineCan) {
 // A settings file that is a FIFO or a device is not a file: start-up goes on without it.
 TEST(SettingsFile, AFifoOrADeviceDoesNotStallStartUp) {
   for (bool fifo : {true, false}) {
-    Folder dir;
+    ScratchDir dir;
     std::string program = MakeDocument(dir);
     std::string ini = dir.path() + "/KIVO.INI";
     if (fifo) {

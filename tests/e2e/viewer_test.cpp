@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/scratch_dir.h"
 
 namespace kivo::e2e {
 namespace {
@@ -448,22 +449,6 @@ TEST_F(Viewer, HelpScreenOnF1ClosesOnAClickWithoutLeaving) {
   }
   PressEscAndExpectCleanEnd();
 }
-
-// A scratch directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/kivo-e2e-XXXXXX";
-    path_ = mkdtemp(name) ? name : "";
-  }
-  ~ScratchDir() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

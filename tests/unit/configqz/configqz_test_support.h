@@ -16,8 +16,11 @@
 
 #include "configqz/commands.h"
 #include "document/tail.h"
+#include "support/scratch_dir.h"
 
 namespace configqz_test {
+
+using kivo::ScratchDir;
 
 constexpr const char* kNameSlot = "<0>=<<KIVO    >>";
 constexpr const char* kTitleSlot = "<1>=<<KIVO User's Guide             >>";
@@ -77,52 +80,6 @@ inline std::string ElfViewer(const std::string& payload) {
   PutLE(s, section + 32, payload.size(), 8);
   return s;
 }
-
-// A scratch directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/configqz-test-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    path_ = made != nullptr ? made : "/tmp";
-  }
-  ~ScratchDir() {
-    for (const std::string& name : Names()) ::unlink((path_ + "/" + name).c_str());
-    ::rmdir(path_.c_str());
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
-  std::string Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
-    const std::string p = Path(name);
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    if (f != nullptr) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-    ::chmod(p.c_str(), mode);
-    return p;
-  }
-
-  // Every entry but . and .., sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(path_.c_str())) {
-      while (const dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-      }
-      ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 inline std::string ReadFile(const std::string& path) {
   std::string bytes;
