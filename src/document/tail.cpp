@@ -181,14 +181,6 @@ std::optional<int64_t> WalkToBlock(const ByteReader& read, int64_t imageLength, 
   return offset;
 }
 
-int32_t ReadInt32LE(const char* p) {
-  return static_cast<int32_t>(ReadUnsignedLE(p, 4));
-}
-
-int16_t ReadInt16LE(const char* p) {
-  return static_cast<int16_t>(ReadUnsignedLE(p, 2));
-}
-
 void AppendInt32LE(std::string& out, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));

@@ -32,8 +32,17 @@ std::optional<ImageInfo> FindImageLength(const ByteReader& read);
 // a length cannot be read in full or is below 4 (a length counts its own four bytes).
 std::optional<int64_t> WalkToBlock(const ByteReader& read, int64_t imageLength, int k);
 
-int32_t ReadInt32LE(const char* p);
-int16_t ReadInt16LE(const char* p);
+// Little-endian numbers, in the width they have: the line table is read through these, one
+// entry at a time.
+inline int32_t ReadInt32LE(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                              uint32_t{b[3]} << 24);
+}
+inline int16_t ReadInt16LE(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<int16_t>(b[0] | b[1] << 8);
+}
 void AppendInt32LE(std::string& out, int32_t v);
 void AppendInt16LE(std::string& out, int16_t v);
 
