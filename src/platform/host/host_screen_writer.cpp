@@ -5,6 +5,7 @@
 #include "platform/host/host_screen_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace kivo {
@@ -78,14 +79,14 @@ std::string MergeSgr(const std::string& s) {
   return out;
 }
 
+// A row's cells hashed whole: two cells are equal exactly when their eight bytes are.
+static_assert(sizeof(TermCell) == 8, "a cell is its eight bytes, without padding");
+
 uint64_t RowHash(const TermCell* cells, int count) {
   uint64_t h = 1469598103934665603ull;
   for (int i = 0; i < count; ++i) {
-    const TermCell& c = cells[i];
-    uint64_t v = static_cast<uint64_t>(c.pen) | static_cast<uint64_t>(c.length) << 16 |
-                 static_cast<uint64_t>(c.lineDrawing) << 24;
-    for (int b = 0; b < c.length; ++b)
-      v ^= static_cast<uint64_t>(static_cast<uint8_t>(c.bytes[b])) << (32 + 8 * b);
+    uint64_t v;
+    std::memcpy(&v, &cells[i], sizeof v);
     h = (h ^ v) * 1099511628211ull;
     h ^= h >> 29;
   }
@@ -103,6 +104,21 @@ std::string Repeat(const std::string& s, int n) {
 ScreenWriter::ScreenWriter(const TerminalCaps& caps) : caps_(caps) {
   if (caps_.height > 0) termRows_ = caps_.height;
   if (caps_.width > 0) termCols_ = caps_.width;
+}
+
+const std::string& ScreenWriter::Expand(const std::string& cap, int first, int second) const {
+  const size_t which = (reinterpret_cast<uintptr_t>(&cap) - reinterpret_cast<uintptr_t>(&caps_)) /
+                       sizeof(std::string);
+  Expansion& e =
+      expansions_[(which * 31 + static_cast<size_t>(first) * 131 + static_cast<size_t>(second)) %
+                  kExpansions];
+  if (e.cap != &cap || e.first != first || e.second != second) {
+    e.cap = &cap;
+    e.first = first;
+    e.second = second;
+    e.text = ExpandCap(cap, first, second);
+  }
+  return e.text;
 }
 
 void ScreenWriter::SetTerminalSize(int rows, int cols) {
@@ -131,8 +147,8 @@ std::string ScreenWriter::PenChange(int from, uint16_t to) const {
     s += caps_.sgr0;
     have = Look{};
   }
-  if (want.fg >= 0 && want.fg != have.fg) s += ExpandCap(caps_.setaf, want.fg);
-  if (want.bg >= 0 && want.bg != have.bg) s += ExpandCap(caps_.setab, want.bg);
+  if (want.fg >= 0 && want.fg != have.fg) s += Expand(caps_.setaf, want.fg);
+  if (want.bg >= 0 && want.bg != have.bg) s += Expand(caps_.setab, want.bg);
   if (want.bold && !have.bold) s += caps_.bold;
   if (want.blink && !have.blink) s += caps_.blink;
   if (want.reverse && !have.reverse) s += caps_.rev;
@@ -154,7 +170,7 @@ void ScreenWriter::SetPen(uint16_t pen, std::string& out) {
 std::string ScreenWriter::MoveString(int row, int column) const {
   bool known = cursorRow_ > 0 && cursorColumn_ > 0;
   if (known && row == cursorRow_ && column == cursorColumn_) return "";
-  std::string best = ExpandCap(caps_.cup, row - 1, column - 1);
+  std::string best = Expand(caps_.cup, row - 1, column - 1);
   auto consider = [&best](std::string s, bool valid) {
     if (valid && s.size() < best.size()) best = std::move(s);
   };
@@ -173,20 +189,20 @@ std::string ScreenWriter::MoveString(int row, int column) const {
         have = true;
       }
     };
-    take(ExpandCap(caps_.hpa, to - 1), !caps_.hpa.empty());
+    take(Expand(caps_.hpa, to - 1), !caps_.hpa.empty());
     int n = to - from;
     if (n > 0) {
-      take(ExpandCap(caps_.cuf, n), !caps_.cuf.empty());
+      take(Expand(caps_.cuf, n), !caps_.cuf.empty());
       take(Repeat(caps_.cuf1, n), !caps_.cuf1.empty() && n <= 4);
     } else {
-      take(ExpandCap(caps_.cub, -n), !caps_.cub.empty());
+      take(Expand(caps_.cub, -n), !caps_.cub.empty());
       take(Repeat(caps_.cub1, -n), !caps_.cub1.empty() && -n <= 4);
     }
     if (!caps_.cr.empty()) {
       if (to == 1)
         take(caps_.cr, true);
       else if (!caps_.cuf.empty())
-        take(caps_.cr + ExpandCap(caps_.cuf, to - 1), true);
+        take(caps_.cr + Expand(caps_.cuf, to - 1), true);
     }
     ok = have;
     return h;
@@ -205,16 +221,16 @@ std::string ScreenWriter::MoveString(int row, int column) const {
   if (ok) {
     int n = row - cursorRow_;
     if (sameZone && n > 0) {
-      consider(ExpandCap(caps_.cud, n) + h, !caps_.cud.empty());
+      consider(Expand(caps_.cud, n) + h, !caps_.cud.empty());
       // A line feed scrolls only at the region's bottom or the last row, which a move
       // within one zone never leaves from.
       consider(Repeat(caps_.cud1, n) + h, !caps_.cud1.empty() && n <= 4);
     }
     if (sameZone && n < 0) {
-      consider(ExpandCap(caps_.cuu, -n) + h, !caps_.cuu.empty());
+      consider(Expand(caps_.cuu, -n) + h, !caps_.cuu.empty());
       consider(Repeat(caps_.cuu1, -n) + h, !caps_.cuu1.empty() && -n <= 4);
     }
-    consider(ExpandCap(caps_.vpa, row - 1) + h, !caps_.vpa.empty());
+    consider(Expand(caps_.vpa, row - 1) + h, !caps_.vpa.empty());
   }
   // CR LF to the start of the next row, where a line feed does not scroll.
   if (column == 1 && row == cursorRow_ + 1 && sameZone && cursorRow_ != regionBottom_ &&
@@ -236,7 +252,7 @@ void ScreenWriter::SetRegion(int top, int bottom, std::string& out) {
     return;
   }
   if (top == regionTop_ && bottom == regionBottom_) return;
-  out += ExpandCap(caps_.csr, top - 1, bottom - 1);
+  out += Expand(caps_.csr, top - 1, bottom - 1);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorRow_ = cursorColumn_ = -1;  // most terminals home the cursor
@@ -313,7 +329,7 @@ void ScreenWriter::WriteRow(const Frame& frame, int row, std::string& out) {
     if (width == termCols_)
       out += caps_.el;
     else
-      out += ExpandCap(caps_.ech, width - eraseFrom + 1);
+      out += Expand(caps_.ech, width - eraseFrom + 1);
     for (int c = eraseFrom; c <= width; ++c) {
       have[c - 1] = TermCell{};
       have[c - 1].pen = caps_.bce ? last.pen : kDefaultPen;
@@ -377,7 +393,7 @@ void ScreenWriter::ScrollIfMoved(const Frame& frame, std::string& out) {
   auto byLines = [&](int edge, const std::string& one, const std::string& counted) {
     int column = cursorRow_ > 0 && cursorColumn_ > 0 ? cursorColumn_ : 1;
     std::string lines = one.empty() ? std::string() : MoveString(edge, column) + Repeat(one, k);
-    std::string count = ExpandCap(counted, k);
+    std::string count = Expand(counted, k);
     if (!count.empty() && (lines.empty() || count.size() <= lines.size())) {
       out += count;
     } else {

@@ -40,6 +40,9 @@ struct Frame {
 class ScreenWriter {
  public:
   explicit ScreenWriter(const TerminalCaps& caps);
+  // The expansions it keeps point into its own capabilities.
+  ScreenWriter(const ScreenWriter&) = delete;
+  ScreenWriter& operator=(const ScreenWriter&) = delete;
 
   // The terminal's size; the next update clears it and draws every cell.
   void SetTerminalSize(int rows, int cols);
@@ -72,6 +75,9 @@ class ScreenWriter {
   void WriteRow(const Frame& frame, int row, std::string& out);
   void ScrollIfMoved(const Frame& frame, std::string& out);
   void EraseShadow(int top, int bottom, uint16_t pen);
+  // cap (one of caps_) expanded with its parameters; each expansion is kept for its next use,
+  // as choosing a move expands several capabilities and the same moves recur.
+  const std::string& Expand(const std::string& cap, int first, int second = 0) const;
 
   TerminalCaps caps_;
   int termRows_ = 24, termCols_ = 80;
@@ -84,6 +90,13 @@ class ScreenWriter {
   bool lineDrawing_ = false;
   int regionTop_ = -1, regionBottom_ = -1;
   int cursorVisible_ = -1;
+  struct Expansion {
+    const std::string* cap = nullptr;
+    int first = 0, second = 0;
+    std::string text;
+  };
+  static constexpr size_t kExpansions = 64;
+  mutable Expansion expansions_[kExpansions];
 };
 
 }  // namespace kivo
