@@ -23,30 +23,13 @@
 #include "platform/scripted/scripted_machine.h"
 #include "program/program.h"
 #include "startup/startup.h"
+#include "support/host_files.h"
 #include "support/scoped_env.h"
 
 namespace kivo {
 namespace {
 
 constexpr char kDocument[] = "first line\r\nsecond line\r\n";
-
-std::string ReadHostFile(const std::string& path) {
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return "<missing>";
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-}
 
 std::string Directory(const std::string& path) {
   return path.substr(0, path.rfind('/'));

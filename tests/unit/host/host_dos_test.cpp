@@ -21,6 +21,7 @@
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_paths.h"
+#include "support/host_files.h"
 #include "support/scoped_env.h"
 
 namespace kivo {
@@ -38,24 +39,6 @@ class ThrowingRuntime : public Runtime {
   }
   [[noreturn]] void EndProgram() override { throw HostFailure{"end", ""}; }
 };
-
-std::string ReadHostFile(const std::string& path) {
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-}
 
 std::string WorkingDirectory() {
   char cwd[PATH_MAX];
