@@ -38,7 +38,7 @@ mkdir -p "$out"
 shopt -s nullglob
 files=()
 for f in src/{startup,document,viewer,commands,text,program,platform}/*.cpp; do
-  [ "$f" = src/startup/main.cpp ] || files+=("$f")
+  case $f in src/startup/main.cpp|src/document/own_image.cpp) ;; *) files+=("$f") ;; esac
 done
 objs=()
 for f in "${files[@]}"; do

@@ -25,10 +25,12 @@ LDFLAGS  := -m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections
   -Wl,--no-check-sections -Wl,--no-warn-rwx-segments -Wl,-T,$(DOSDIR)/kivo_dos.ld
 
 # The logic and the shared platform code: the same sources as the native build.
-LOGIC_SRCS := $(filter-out $(SRC)/startup/main.cpp,$(wildcard $(SRC)/startup/*.cpp)) \
-  $(wildcard $(SRC)/program/*.cpp) $(wildcard $(SRC)/document/*.cpp) \
-  $(wildcard $(SRC)/viewer/*.cpp) $(wildcard $(SRC)/commands/*.cpp) \
-  $(wildcard $(SRC)/text/*.cpp) $(wildcard $(SRC)/platform/*.cpp)
+# A DOS program is always an MZ image: the build carries the MZ rule alone (own_image_mz).
+LOGIC_SRCS := $(filter-out $(SRC)/startup/main.cpp $(SRC)/document/own_image.cpp, \
+  $(wildcard $(SRC)/startup/*.cpp) $(wildcard $(SRC)/program/*.cpp) \
+  $(wildcard $(SRC)/document/*.cpp) $(wildcard $(SRC)/viewer/*.cpp) \
+  $(wildcard $(SRC)/commands/*.cpp) $(wildcard $(SRC)/text/*.cpp) \
+  $(wildcard $(SRC)/platform/*.cpp))
 # The DOS platform (the entry is startup/dos_main.cpp, among the logic's sources); the C++
 # runtime support is shared with the test programs.
 RUNTIME_SRCS := $(DOSDIR)/runtime_support.cpp $(DOSDIR)/near_heap.cpp
