@@ -70,6 +70,16 @@ ScriptedKeyboard& ScriptedKeyboard::MouseClick(int button) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::MouseClickAt(int button, int row, int column) {
+  Event press{Event::PressAt, {}};
+  press.a = row;
+  press.b = column;
+  press.c = button;
+  events_.push_back(press);
+  events_.push_back(Event{Event::Release, {}});
+  return *this;
+}
+
 ScriptedKeyboard& ScriptedKeyboard::MouseWheel(int notches) {
   Event e{Event::Wheel, {}};
   e.a = notches;
@@ -108,6 +118,15 @@ std::string ScriptedKeyboard::ReadKey() {
         continue;
       case Event::Click:
         mouse_.Press(e.a);
+        events_.pop_front();
+        continue;
+      case Event::PressAt:
+        mouse_.PressAt(e.a, e.b, e.c);
+        events_.pop_front();
+        idlePolls_ = 0;
+        return {};
+      case Event::Release:
+        mouse_.MarkUsed();
         events_.pop_front();
         continue;
       case Event::Wheel:
