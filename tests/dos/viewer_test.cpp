@@ -562,6 +562,20 @@ TEST_F(DosViewer, PrintingToAFilePortWithTheControlStringsAndAPageEject) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
+// The user's settings file names a file as the port, as it is written: the print and the page
+// eject are appended to it.
+TEST_F(DosViewer, SettingsFilesFilePortTakesThePrint) {
+  Files got = RunViewer("", {kAltP, "0066", kCtrlF, "S", kEsc}, *viewer, "svga_s3",
+                        {{"KIVO.INI", "PORT=PRINTED.TXT\r\nAFTERF=<F>\r\n"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
+  std::string document;
+  for (int i = 1; i <= kLines; ++i) document += LineText(i) + "\r\n";
+  EXPECT_EQ(got["PRINTED.TXT"], document + "<F>\f\r\n");
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
 // The printer device NUL takes a print and a page eject, and no file is made.
 TEST_F(DosViewer, PrintingToTheNulDevice) {
   Files got = RunViewer("/PNUL:", {kAltP, "0066", kCtrlF, "S", kEsc});
