@@ -450,6 +450,30 @@ TEST_F(Viewer, HelpScreenOnF1ClosesOnAClickWithoutLeaving) {
   PressEscAndExpectCleanEnd();
 }
 
+// A terminal of 12 rows shows the help in two pages: eleven lines and the question for more
+// on the status row, then the rest and the prompt. Clicks turn the page and close it.
+TEST_F(Viewer, HelpOnAShortTerminalComesAPageAtATime) {
+  Start(12, 80);
+  t().Send(keys::kF1);
+  ASSERT_TRUE(t().WaitForRow(12, "Press a key for more help, Esc to return to document"))
+      << t().ScreenText();
+  EXPECT_EQ(t().RowText(1), Padded("KIVO file viewer, from the KIVO project."));
+  EXPECT_EQ(t().RowText(2).substr(0, 15), "Available keys:");
+  EXPECT_EQ(t().RowText(11).substr(0, 12), "  Shift-Tab ");
+  t().Send(keys::Click(keys::MouseEncoding::kSgr, 0, 5, 5));
+  ASSERT_TRUE(t().WaitForText("Press a key to return to document")) << t().ScreenText();
+  EXPECT_EQ(t().RowText(1), Padded("  Ctrl-Right move to far right of doc     "));
+  EXPECT_EQ(t().RowText(4), Padded(""));
+  EXPECT_EQ(t().RowText(5), Padded("No lines are marked at this point."));
+  EXPECT_EQ(t().RowText(6), Padded("No search word in the queue."));
+  EXPECT_EQ(t().RowText(7), Padded("Press a key to return to document"));
+  t().Send(keys::Click(keys::MouseEncoding::kSgr, 0, 5, 5));
+  ASSERT_TRUE(t().WaitUntil([&] { return !t().HasText("Press a key"); })) << t().ScreenText();
+  statusRow_ = 12;
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
