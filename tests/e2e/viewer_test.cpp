@@ -388,6 +388,27 @@ TEST_F(Viewer, ResizeBelowFiftyRowsInTheTallModeReturnsTo25Rows) {
   PressEscAndExpectCleanEnd();
 }
 
+// A terminal of 120 by 40: Alt-E fills its 40 rows (pages of 35), and again goes back to 25.
+TEST_F(Viewer, AltEOnAFortyRowTerminalUsesEveryRow) {
+  Start(40, 120);
+  EXPECT_EQ(t().RowText(25).substr(0, 19), "==KIVO User's Guide");
+  t().Send(keys::Alt('e'));
+  statusRow_ = 40;
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  for (int row = 2; row < 40; ++row)
+    EXPECT_EQ(t().RowText(row).substr(0, 80), Padded(guide_[row - 2].substr(0, 80))) << row;
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(36)) << t().ScreenText();
+  EXPECT_EQ(t().RowText(39).substr(0, 80), Padded(guide_[72].substr(0, 80)));
+  t().Send(keys::Alt('e'));
+  statusRow_ = 25;
+  ASSERT_TRUE(WaitForTopLine(36)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] {
+    return t().RowText(40).find_first_not_of(' ') == std::string::npos;
+  })) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
 TEST_F(Viewer, TooSmallATerminalSaysSoAndWaitsForARoomierOne) {
   Start(12, 80);
   t().Send(keys::kPgDn);

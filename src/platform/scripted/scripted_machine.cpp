@@ -16,7 +16,7 @@ std::string ScriptedFailure::Line() const {
 bool ScriptedDisplay::SetScreenRows(int rows) {
   if (rows == 50 && !vga) return false;
   if (rows == 43 && !ega) return false;
-  if (rows < 25 && rows > availableRows) return false;
+  if (rows != 25 && rows != 43 && rows != 50 && rows > availableRows) return false;
   rowChanges.push_back(rows);
   return true;
 }

@@ -47,7 +47,7 @@ class ScriptedDisplay : public Display {
   // The adapter tests, as a terminal answers them: the height must also fit the display.
   bool EgaPresent() override { return ega && availableRows >= 43; }
   bool VgaPresent() override { return vga && availableRows >= 50; }
-  // 25 rows and the heights the adapter tests allow, or a shorter screen that fits.
+  // 25 rows and the heights the adapter tests allow, or any other height that fits.
   bool SetScreenRows(int rows) override;
   int AvailableRows() override { return availableRows; }
   void Beep() override { ++beeps; }
