@@ -158,6 +158,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
   virtual void Run() = 0;
+  // The line shown before the interpreter starts: what the user types to come back. DOS's
+  // command interpreter takes EXIT; a host's shell may want its own word.
+  virtual std::string_view ReturnHint() const { return "Type EXIT to return to KIVO"; }
 };
 
 // Ending the run. Neither returns. Fail prints "<text> in module <module> at address

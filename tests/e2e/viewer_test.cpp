@@ -298,7 +298,7 @@ TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
   t().Send(keys::kPgDn);
   ASSERT_TRUE(WaitForTopLine(1 + kPageLines));
   t().Send(keys::Alt('j'));
-  ASSERT_TRUE(t().WaitForText("Type EXIT to return to KIVO")) << t().ScreenText();
+  ASSERT_TRUE(t().WaitForText("Type exit to return to KIVO")) << t().ScreenText();
   ASSERT_TRUE(t().WaitForText("shell> ")) << t().ScreenText();
   TerminalModes inShell = t().Modes();
   EXPECT_TRUE(inShell.canonical && inShell.echo && inShell.cursorVisible && inShell.mouseMode == 0)
@@ -309,7 +309,7 @@ TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
   ASSERT_TRUE(t().WaitUntil([&] {
     auto s = CurrentStatus();
     return s && s->topLine == 1 + kPageLines && !t().HasText("shell-42") &&
-           !t().HasText("Type EXIT");
+           !t().HasText("Type exit");
   })) << t().ScreenText();
   ExpectDocumentFrom(1 + kPageLines);
   t().Send(keys::kDown);
