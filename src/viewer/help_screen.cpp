@@ -4,7 +4,6 @@
 // away unseen.
 #include "viewer/help_screen.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -37,47 +36,51 @@ constexpr std::string_view kKeyText =
 constexpr std::string_view kMarkedTemplate = "Current line range marked:      ##### to #####";
 constexpr std::string_view kNothingMarked = "No lines are marked at this point.\n";
 constexpr std::string_view kNoSearch = "No search word in the queue.\n";
-constexpr std::string_view kPressF3 = "\n  Pressing F3 will search for next occurrence of it.\n";
+constexpr std::string_view kLastSearch = "Last search text was \"\1\", found at line";
+constexpr std::string_view kPressF3 = "\1\n  Pressing F3 will search for next occurrence of it.\n";
 constexpr std::string_view kReturnPrompt = "Press a key to return to document";
 constexpr std::string_view kMorePrompt = "Press a key for more help, Esc to return to document";
 
-// The help's lines, each ended by '\n': the keys, the marked range, the last search.
-std::string HelpText(const Program& p) {
-  const ViewState& v = p.view;
-  std::string text(kKeyText);
-  if (v.markFirst == 0)
-    text += kNothingMarked;
-  else
-    text += FormatTemplate(kMarkedTemplate, {v.markFirst, v.markLast}) + "\n";
-  if (p.searchText.empty()) {
-    text += kNoSearch;
-  } else {
-    text += "Last search text was \"" + p.searchText + "\", found at line";
-    // The line number as the run-time library prints it: a blank in front, or the minus sign.
-    if (v.foundLine >= 0) text += ' ';
-    text += DecimalText(v.foundLine);
-    text += kPressF3;
-  }
-  return text;
+// Before a line that would start on the last row (a screen shorter than the help): the row
+// asks for more; Esc or the end of the wait returns to the document (false), any other key or
+// a click clears the screen for the rest. The last row is so kept for this or the prompt.
+bool RoomForALine(Program& p) {
+  Machine& m = p.machine;
+  if (m.video.cursorColumn != 1 || m.video.cursorRow < m.video.rows) return true;
+  PrintText(m, kMorePrompt, false);
+  std::string key = WaitKey(m, p.view.mousePresent, 0);
+  if (key.empty() || key == "\x1b") return false;
+  ClearScreen(m);
+  return true;
 }
 
-// Prints the lines from row 1. A line that would take the last row while more is to come
-// (the prompt at least) first fills the page: the last row asks for a key, Esc or the end of
-// the wait returns to the document (false), anything else clears the screen for the rest.
-bool PrintPaged(Program& p, std::string_view text) {
-  Machine& m = p.machine;
+// PrintLines, a page at a time; false when the user returned to the document.
+bool PrintPaged(Program& p, std::string_view text, std::string_view insert = {}) {
   while (!text.empty()) {
-    if (m.video.cursorRow >= m.video.rows) {
-      PrintText(m, kMorePrompt, false);
-      std::string key = WaitKey(m, p.view.mousePresent, 0);
-      if (key.empty() || key == "\x1b") return false;
-      ClearScreen(m);
-    }
-    size_t end = std::min(text.find('\n'), text.size());
-    PrintText(m, text.substr(0, end), true);
-    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!RoomForALine(p)) return false;
+    size_t newline = text.find('\n');
+    size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    PrintLines(p.machine, text.substr(0, end), insert);
+    text.remove_prefix(end);
   }
   return true;
+}
+
+// The marked range and the last search; false when the user returned to the document.
+bool PrintState(Program& p) {
+  Machine& m = p.machine;
+  const ViewState& v = p.view;
+  if (v.markFirst == 0) {
+    if (!PrintPaged(p, kNothingMarked)) return false;
+  } else {
+    if (!RoomForALine(p)) return false;
+    PrintFormatted(m, kMarkedTemplate, {v.markFirst, v.markLast}, true);
+  }
+  if (p.searchText.empty()) return PrintPaged(p, kNoSearch);
+  if (!PrintPaged(p, kLastSearch, p.searchText)) return false;
+  // The line number as the run-time library prints it: a blank in front, or the minus sign.
+  if (v.foundLine >= 0) PrintText(m, " ", false);
+  return PrintPaged(p, kPressF3, DecimalText(v.foundLine));
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ bool PrintPaged(Program& p, std::string_view text) {
 void ShowHelp(Program& p) {
   Machine& m = p.machine;
   ClearScreen(m);
-  if (!PrintPaged(p, HelpText(p))) return;
+  if (!PrintPaged(p, kKeyText) || !PrintState(p)) return;
   PrintText(m, p.logoString, false);
   PrintText(m, kReturnPrompt, false);
   // The key or click that closes the screen is dropped, never run as a command.
