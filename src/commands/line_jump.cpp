@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kAskCount = "Number of lines? ";
 constexpr std::string_view kAskLine = "Goto which line? ";
-constexpr std::string_view kShellNote = "Type EXIT to return to KIVO";
 constexpr int16_t kFieldColumn = 18;
 constexpr int16_t kFieldWidth = 5;
 
@@ -54,7 +53,7 @@ void GotoLine(Program& p) {
 void CommandShell(Program& p) {
   Machine& m = p.machine;
   MoveCursor(m, p.view.pageLines + 5, 1);
-  PrintText(m, kShellNote, true);
+  PrintText(m, m.shell.ReturnHint(), true);
   m.shell.Run();
 }
 

@@ -152,8 +152,9 @@ void PrintFormatted(Machine& m, std::string_view tmpl, std::initializer_list<For
 
 void SetScreenRows(Machine& m, int rows) {
   if (rows == m.video.rows) return;
-  // The PC heights, or a shorter screen on a display with fewer rows than the PC's 25.
-  bool height = rows == 25 || rows == 43 || rows == 50 || (rows >= 1 && rows < 25);
+  // The PC heights, a shorter screen on a display with fewer rows than the PC's 25, or a
+  // display's own height up to 50: which of them can be shown is the display's to say.
+  bool height = rows >= 1 && rows <= kMaxRows;
   if (!height || !m.display.SetScreenRows(rows))
     m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, 0x0610);
   m.video.rows = rows;

@@ -45,7 +45,8 @@ std::string FormatTemplate(std::string_view fieldTemplate,
 void PrintFormatted(Machine& m, std::string_view fieldTemplate,
                     std::initializer_list<FormatValue> values, bool endLine);
 
-// 25, 43 or 50 rows, or fewer than 25 where the display is shorter; the screen is cleared.
+// 25, 43 or 50 rows, fewer than 25 where the display is shorter, or a display's own height up
+// to 50 where it has it; the screen is cleared.
 void SetScreenRows(Machine& m, int rows);
 // The character (which = 0) or the attribute (which = 1) of a cell.
 int ReadCell(Machine& m, int row, int column, int which);

@@ -42,10 +42,16 @@ std::string DeviceName(std::string_view name, std::string* directory) {
   // DOS matches a device by the name before the extension.
   std::string device = n.substr(start);
   device = device.substr(0, device.find('.'));
-  if (device != "LPT1" && device != "LPT2" && device != "LPT3" && device != "LPT4" &&
-      device != "PRN" && device != "NUL")
-    return {};
+  const bool numbered = device.size() == 4 && device[3] >= '1' && device[3] <= '4' &&
+                        (device.compare(0, 3, "LPT") == 0 || device.compare(0, 3, "COM") == 0);
+  if (!numbered && device != "PRN" && device != "AUX" && device != "NUL") return {};
   if (directory) *directory = std::string(name.substr(0, start));
+  return device;
+}
+
+std::string_view PortOfDevice(std::string_view device) {
+  if (device == "PRN") return "LPT1";
+  if (device == "AUX") return "COM1";
   return device;
 }
 
@@ -53,6 +59,7 @@ bool IsPrinterPortName(std::string_view port) {
   std::string directory;
   std::string device = DeviceName(port, &directory);
   if (device.empty() || !directory.empty()) return false;
+  if (device == "AUX" || device.compare(0, 3, "COM") == 0) return false;
   // Only the bare name and its ":" form: no extension, no raw suffix.
   std::string upper = UpperAscii(port);
   return upper == device || upper == device + ":";

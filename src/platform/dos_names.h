@@ -17,14 +17,16 @@ bool RefusedNameCharacter(char c);
 // the empty string (the current drive), -1 when that is no drive letter.
 int DriveNumber(std::string_view drive);
 
-// The DOS device a name stands for: "LPT1" to "LPT4", "PRN" or "NUL", "" for a file. As on DOS
-// the device is its name whatever the extension and the folder ("lpt1.txt", "LPT1.",
-// "C:\ANY\DIR\PRN", "NUL.DAT"); a trailing ":" or ":BIN" (raw output) may follow. directory
-// receives the part before the last level ("C:\ANY\DIR\", "" for none), which must be an
-// existing directory for the device to open.
+// The DOS device a name stands for: "LPT1" to "LPT4", "PRN", "COM1" to "COM4", "AUX" or "NUL",
+// "" for a file. As on DOS the device is its name whatever the extension and the folder
+// ("lpt1.txt", "LPT1.", "C:\ANY\DIR\PRN", "NUL.DAT", "com2.out"); a trailing ":" or ":BIN"
+// (raw output) may follow. directory receives the part before the last level
+// ("C:\ANY\DIR\", "" for none), which must be an existing directory for the device to open.
 std::string DeviceName(std::string_view name, std::string* directory = nullptr);
-// A printer port that a document or a settings file may choose: a device name alone (LPT1 to
-// LPT4, PRN or NUL, with or without ":"), never a file or a folder.
+// The port a device name reaches: PRN is LPT1 and AUX is COM1; any other is itself.
+std::string_view PortOfDevice(std::string_view device);
+// A printer port that a document may choose: a printer device alone (LPT1 to LPT4, PRN or
+// NUL, with or without ":"), never a serial port, a file or a folder.
 bool IsPrinterPortName(std::string_view port);
 
 }  // namespace kivo

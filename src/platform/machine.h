@@ -41,8 +41,9 @@ class Display {
   virtual ~Display() = default;
   virtual bool EgaPresent() = 0;
   virtual bool VgaPresent() = 0;
-  // Shows the screen with that many rows (25, 43 or 50, or fewer than 25 on a display that
-  // is shorter than the PC screen); false when the adapter cannot.
+  // Shows the screen with that many rows (25, 43 or 50, fewer than 25 on a display that is
+  // shorter than the PC screen, or a height up to 50 that the display itself has); false when
+  // the adapter cannot.
   virtual bool SetScreenRows(int rows) = 0;
   // The most rows the display can show at once. A PC adapter shows every height it accepts,
   // so by default nothing below kMaxRows limits it; a terminal has its own height.
@@ -157,6 +158,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
   virtual void Run() = 0;
+  // The line shown before the interpreter starts: what the user types to come back. DOS's
+  // command interpreter takes EXIT; a host's shell may want its own word.
+  virtual std::string_view ReturnHint() const { return "Type EXIT to return to KIVO"; }
 };
 
 // Ending the run. Neither returns. Fail prints "<text> in module <module> at address

@@ -27,6 +27,12 @@ class MouseModel : public Mouse {
   // 1 right), the wheel turned by notches (negative up). Each counts as the mouse being used.
   void MoveToCell(int row, int column);
   void Press(int button);
+  // A terminal reports a press with the cell it happened in, often with no motion report
+  // before it: the pointer moves there first, and the press counts there.
+  void PressAt(int row, int column, int button) {
+    MoveToCell(row, column);
+    Press(button);
+  }
   void Turn(int notches);
   // Any other report (a release): the mouse was used, nothing moved or counted.
   void MarkUsed() { used_ = true; }

@@ -59,10 +59,17 @@ bool SetEscaped(std::string& field, std::string value) {
   return true;
 }
 
+// The message stays for the user to read until the pause ends or a key is pressed. A click is
+// no key here, and what the mouse did meanwhile is dropped: it is no command for the viewer.
 void InvalidRecord(Program& p, std::string_view line) {
   Machine& m = p.machine;
   PrintLines(m, "Invalid record type in KIVO.INI: \1\n", line);
-  WaitKey(m, p.view.mousePresent, kInvalidRecordPause);
+  WaitKey(m, 0, kInvalidRecordPause);
+  if (p.view.mousePresent != 0) {
+    int16_t left = 0, right = 0;
+    m.mouse.GetPresses(left, right);
+    m.mouse.GetWheel();
+  }
 }
 
 // One line of the settings file, by the line grammar; keys tested in this order.
@@ -78,8 +85,9 @@ void ApplySettingsLine(Program& p, const std::string& raw) {
   if (StartsWith(line, "/*")) return;
   std::string key = UpperAscii(line);
   bool valid = true;
-  if (StartsWith(key, "PORT=") && IsPrinterPortName(line.substr(5))) {
-    // Only a printer device: a file or a folder named here is an invalid record.
+  if (StartsWith(key, "PORT=")) {
+    // The user's own file: any device or file, or nothing, as written. A device's output goes
+    // where the user's environment connects it; nothing here can name a command.
     p.printer.port = line.substr(5);
   } else if (StartsWith(key, "PTYPE=")) {
     // Accepted for older settings files; it has no effect.

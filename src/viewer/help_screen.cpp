@@ -1,5 +1,7 @@
 // The help screen (F1): the key summary, the marked range and the last search, then a wait
-// for one key or click, which is used up. It changes no state of the view.
+// for one key or click, which is used up. It changes no state of the view. On a screen with
+// fewer rows than the help has lines, it is shown a page at a time, so that no line scrolls
+// away unseen.
 #include "viewer/help_screen.h"
 
 #include <string>
@@ -37,33 +39,60 @@ constexpr std::string_view kNoSearch = "No search word in the queue.\n";
 constexpr std::string_view kLastSearch = "Last search text was \"\1\", found at line";
 constexpr std::string_view kPressF3 = "\1\n  Pressing F3 will search for next occurrence of it.\n";
 constexpr std::string_view kReturnPrompt = "Press a key to return to document";
+constexpr std::string_view kMorePrompt = "Press a key for more help, Esc to return to document";
+
+// Before a line that would start on the last row (a screen shorter than the help): the row
+// asks for more; Esc or the end of the wait returns to the document (false), any other key or
+// a click clears the screen for the rest. The last row is so kept for this or the prompt.
+bool RoomForALine(Program& p) {
+  Machine& m = p.machine;
+  if (m.video.cursorColumn != 1 || m.video.cursorRow < m.video.rows) return true;
+  PrintText(m, kMorePrompt, false);
+  std::string key = WaitKey(m, p.view.mousePresent, 0);
+  if (key.empty() || key == "\x1b") return false;
+  ClearScreen(m);
+  return true;
+}
+
+// PrintLines, a page at a time; false when the user returned to the document.
+bool PrintPaged(Program& p, std::string_view text, std::string_view insert = {}) {
+  while (!text.empty()) {
+    if (!RoomForALine(p)) return false;
+    size_t newline = text.find('\n');
+    size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    PrintLines(p.machine, text.substr(0, end), insert);
+    text.remove_prefix(end);
+  }
+  return true;
+}
+
+// The marked range and the last search; false when the user returned to the document.
+bool PrintState(Program& p) {
+  Machine& m = p.machine;
+  const ViewState& v = p.view;
+  if (v.markFirst == 0) {
+    if (!PrintPaged(p, kNothingMarked)) return false;
+  } else {
+    if (!RoomForALine(p)) return false;
+    PrintFormatted(m, kMarkedTemplate, {v.markFirst, v.markLast}, true);
+  }
+  if (p.searchText.empty()) return PrintPaged(p, kNoSearch);
+  if (!PrintPaged(p, kLastSearch, p.searchText)) return false;
+  // The line number as the run-time library prints it: a blank in front, or the minus sign.
+  if (v.foundLine >= 0) PrintText(m, " ", false);
+  return PrintPaged(p, kPressF3, DecimalText(v.foundLine));
+}
 
 }  // namespace
 
 void ShowHelp(Program& p) {
   Machine& m = p.machine;
-  const ViewState& v = p.view;
   ClearScreen(m);
-  PrintLines(m, kKeyText);
-
-  if (v.markFirst == 0)
-    PrintLines(m, kNothingMarked);
-  else
-    PrintFormatted(m, kMarkedTemplate, {v.markFirst, v.markLast}, true);
-
-  if (p.searchText.empty()) {
-    PrintLines(m, kNoSearch);
-  } else {
-    PrintLines(m, kLastSearch, p.searchText);
-    // The line number as the run-time library prints it: a blank in front, or the minus sign.
-    if (v.foundLine >= 0) PrintText(m, " ", false);
-    PrintLines(m, kPressF3, DecimalText(v.foundLine));
-  }
-
+  if (!PrintPaged(p, kKeyText) || !PrintState(p)) return;
   PrintText(m, p.logoString, false);
   PrintText(m, kReturnPrompt, false);
   // The key or click that closes the screen is dropped, never run as a command.
-  WaitKey(m, v.mousePresent, 0);
+  WaitKey(m, p.view.mousePresent, 0);
 }
 
 }  // namespace kivo

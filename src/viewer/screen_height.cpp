@@ -26,6 +26,12 @@ int TallestFitting(Machine& m, int available) {
   return ShortRows(available);
 }
 
+// A display between the PC heights (26 to 49 rows, not 43) is offered as a PC screen of its
+// own height too; 0 when it has none of those heights.
+int OwnHeight(int available) {
+  return available > kPcRows && available < kMaxRows && available != 43 ? available : 0;
+}
+
 void SetHeight(Program& p, int rows) {
   p.view.pageLines = static_cast<int16_t>(rows - 5);
   SetScreenRows(p.machine, rows);
@@ -76,18 +82,22 @@ bool WaitForRoom(Program& p) {
 void SwitchScreenHeight(Program& p) {
   Machine& m = p.machine;
   ViewState& v = p.view;
-  // On a display of 25 rows or more the short height is 25 and pageLines 20.
-  int shortPageLines = ShortRows(m.display.AvailableRows()) - 5;
-  if (v.pageLines > shortPageLines) {
-    v.pageLines = static_cast<int16_t>(shortPageLines);
-  } else if (VgaPresent(m)) {
-    v.pageLines = 45;
-  } else if (EgaPresent(m)) {
-    v.pageLines = 38;
-  } else {
-    v.pageLines = static_cast<int16_t>(shortPageLines);
-  }
-  SetScreenRows(m, v.pageLines + 5);
+  // The heights offered, in order: the short one (25 on a display of 25 rows or more), the
+  // display's own height, and the adapter's tallest (50 on a VGA, else 43 on an EGA). Alt-E
+  // goes to the next one above the height in use, and from the tallest back to the short one.
+  const int available = m.display.AvailableRows();
+  const int rows = v.pageLines + 5;
+  const int adapter = VgaPresent(m) ? 50 : EgaPresent(m) ? 43 : 0;
+  const int own = OwnHeight(available);
+  const int lower = std::min(own, adapter);
+  const int higher = std::max(own, adapter);
+  int next = ShortRows(available);
+  if (lower > rows)
+    next = lower;
+  else if (higher > rows)
+    next = higher;
+  v.pageLines = static_cast<int16_t>(next - 5);
+  SetScreenRows(m, next);
 }
 
 Refit RefitScreen(Program& p) {

@@ -1,6 +1,7 @@
-// Screen heights: Alt-E between 25 rows and the tallest height the adapter offers, and the
-// screen fitted to a display that has fewer rows than the screen (a terminal shorter than
-// the PC's 25 rows, or one made shorter than the 43 or 50 rows in use).
+// Screen heights: Alt-E between 25 rows, the display's own height where it lies between the
+// PC heights, and the tallest height the adapter offers; and the screen fitted to a display
+// that has fewer rows than the screen (a terminal shorter than the PC's 25 rows, or one made
+// shorter than the taller height in use).
 #pragma once
 
 #include "program/program.h"

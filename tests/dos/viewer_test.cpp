@@ -269,6 +269,22 @@ TEST_F(DosViewer, ShellEscapeRunsComspecAndComesBack) {
   EXPECT_EQ(ExitCode(got), "2");
 }
 
+// DOS's command interpreter takes EXIT: the status row says so before it starts (here one
+// that cannot start, so that the line stays on the screen above the failure line).
+TEST_F(DosViewer, ShellEscapeSaysTypeExitToReturn) {
+  Files got = RunViewer("", {kAltJ}, *viewer, "svga_s3", {}, "C:\\NOPE.EXE");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  // Written over the status line, which stays behind it.
+  const size_t hint = screen.find("\nType EXIT to return to KIVO ");
+  ASSERT_NE(hint, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\nFile not found in module KIVOINCL", hint + 1),
+            screen.find('\n', hint + 1))
+      << screen;
+}
+
 // The largest document: 16,000 lines, nearly a megabyte. End reaches the last entries of
 // the line table (its far block's top), and a search for a missing text reads it all.
 TEST_F(DosViewer, LargestDocumentToItsEndAndSearchedThrough) {
@@ -559,6 +575,20 @@ TEST_F(DosViewer, PrintingToAFilePortWithTheControlStringsAndAPageEject) {
   EXPECT_EQ(got["PRINTED.TXT"], "\x1bW" + document + "<F>\x1bW" + screen + "<P>\f\r\n");
   ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
   ExpectDocumentRows(ParseScreen(got["SNAP2.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// The user's settings file names a file as the port, as it is written: the print and the page
+// eject are appended to it.
+TEST_F(DosViewer, SettingsFilesFilePortTakesThePrint) {
+  Files got = RunViewer("", {kAltP, "0066", kCtrlF, "S", kEsc}, *viewer, "svga_s3",
+                        {{"KIVO.INI", "PORT=PRINTED.TXT\r\nAFTERF=<F>\r\n"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "5 of 5\r\n");
+  std::string document;
+  for (int i = 1; i <= kLines; ++i) document += LineText(i) + "\r\n";
+  EXPECT_EQ(got["PRINTED.TXT"], document + "<F>\f\r\n");
+  ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
   EXPECT_EQ(ExitCode(got), "0");
 }
 

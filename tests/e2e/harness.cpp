@@ -728,6 +728,16 @@ std::string MouseMove(int row, int col) {
   return Sgr(35, row, col, 'M');
 }
 
+std::string Click(MouseEncoding encoding, int button, int row, int col) {
+  if (encoding == MouseEncoding::kSgr)
+    return MousePress(button, row, col) + MouseRelease(button, row, col);
+  auto x10 = [&](int code) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + col) +
+           static_cast<char>(32 + row);
+  };
+  return x10(button) + x10(3);
+}
+
 }  // namespace keys
 
 std::pair<int, int> LastScrollRegion(const std::string& output, int rows) {

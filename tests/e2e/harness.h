@@ -203,6 +203,12 @@ std::string Alt(char c);
 std::string MousePress(int button, int row, int col);
 std::string MouseRelease(int button, int row, int col);
 std::string MouseMove(int row, int col);
+// The two encodings a terminal reports the mouse in: SGR, and X10 (ESC [ M and three bytes,
+// each value + 32, a release naming no button) from terminals without SGR mode.
+enum class MouseEncoding { kSgr, kX10 };
+// A click as a terminal sends it: a press and its release at one cell, with no motion report
+// before it.
+std::string Click(MouseEncoding encoding, int button, int row, int col);
 }  // namespace keys
 
 }  // namespace kivo::e2e

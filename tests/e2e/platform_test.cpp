@@ -522,9 +522,9 @@ TEST(ProbeMouse, ReportsPositionAndPressesAndTurnsReportingOffAtTheEnd) {
   EXPECT_EQ(t->MouseMode(), 3) << "any-motion tracking";
   t->Send(keys::MouseMove(5, 10));
   ASSERT_TRUE(t->WaitForText(" mouse 5,10 left 0 right 0")) << t->ScreenText();
-  // Only motion moves the pointer: a press and its release count where the pointer is.
+  // A press moves the pointer to its cell and counts there; its release moves nothing.
   t->Send(keys::MousePress(0, 7, 30) + keys::MouseRelease(0, 7, 30));
-  ASSERT_TRUE(t->WaitForText(" mouse 5,10 left 1 right 0")) << t->ScreenText();
+  ASSERT_TRUE(t->WaitForText(" mouse 7,30 left 1 right 0")) << t->ScreenText();
   t->Send(keys::MouseMove(25, 80) + keys::MousePress(2, 25, 80) + keys::MouseRelease(2, 25, 80));
   ASSERT_TRUE(t->WaitForText(" mouse 25,80 left 0 right 1")) << t->ScreenText();
   Quit(*t);

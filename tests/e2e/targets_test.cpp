@@ -1,7 +1,7 @@
 // Copy and print targets and the settings file, seen in a real terminal: a target that is no
 // file is refused with the message and the viewer goes on, a printer's failure says what to
-// change, a document cannot choose a file as its printer, and a settings file that is a FIFO
-// or a device does not stall start-up.
+// change, a document cannot choose a file as its printer, the user's settings file names any
+// port, and a settings file that is a FIFO or a device does not stall start-up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +130,66 @@ TEST(PrinterPort, ADocumentCannotChooseAFileButTheCommandLineCan) {
   EXPECT_EQ(dir.Read("printed.out"), "first line\r\nsecond line\r\n\x0c");
   EXPECT_EQ(dir.Read("VICTIM.TXT"), "keepfirst line\r\nsecond line\r\n\x0c");
 }
+
+// The user's KIVO.INI takes its port as written, from each place it is looked for (drive C is
+// the scratch folder): a serial port connected through the environment, AUX as COM1, a file,
+// and a serial port that is not connected, whose job fails with the hint that connects it.
+struct IniPortCase {
+  const char* name;
+  const char* iniFolder;  // "" the root of drive C, "sub" the current folder, "bin" the program's
+  const char* port;
+  const char* printed;  // the file that gets the job, or "" when the job fails
+};
+
+class SettingsFilePort : public ::testing::TestWithParam<IniPortCase> {};
+
+TEST_P(SettingsFilePort, ThePrintGoesWhereThePortSays) {
+  const IniPortCase& c = GetParam();
+  ScratchDir dir;
+  mkdir((dir.path() + "/sub").c_str(), 0777);
+  mkdir((dir.path() + "/bin").c_str(), 0777);
+  const std::string program = dir.path() + "/bin/doc";
+  std::filesystem::rename(MakeDocument(dir), program);
+  dir.Write(std::string(c.iniFolder) + (*c.iniFolder ? "/" : "") + "KIVO.INI",
+            std::string("PORT=") + c.port + "\r\n");
+  LaunchOptions options;
+  options.rows = 25;
+  options.env = {{"KIVO_DRIVES", "C=" + dir.path()}, {"KIVO_COM1", dir.path() + "/com1.out"}};
+  options.workingDirectory = dir.path() + "/sub";
+  Terminal t({program}, options);
+  ASSERT_TRUE(t.WaitForText("Col ", 30)) << t.ScreenText();
+  EXPECT_FALSE(t.HasText("Invalid record")) << t.ScreenText();
+  t.Send(kAltP);
+  ASSERT_TRUE(t.WaitForText("PRINT <F>ile")) << t.ScreenText();
+  t.Send("f");
+  if (*c.printed == '\0') {
+    auto status = t.WaitExit(30);
+    ASSERT_TRUE(status) << t.ScreenText();
+    EXPECT_TRUE(status->exited && status->code == 2) << status->Describe();
+    std::string rows;
+    for (int row = 1; row <= t.rows(); ++row) rows += t.RowText(row);
+    EXPECT_NE(rows.find("COM2 is not connected; KIVO_COM2=FILE or KIVO_COM2='|COMMAND' connects "
+                        "it."),
+              std::string::npos)
+        << t.ScreenText();
+    return;
+  }
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.HasText("PRINT <F>ile"); })) << t.ScreenText();
+  t.Send("\x1b");
+  auto status = t.WaitExit(30);
+  ASSERT_TRUE(status) << t.ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_EQ(dir.Read(c.printed), "first line\r\nsecond line\r\n\x0c");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SettingsFilePort,
+    ::testing::Values(IniPortCase{"SerialPortFromTheRoot", "", "COM1:", "com1.out"},
+                      IniPortCase{"FileFromTheCurrentFolder", "sub", "C:\\PRINTED.TXT",
+                                  "PRINTED.TXT"},
+                      IniPortCase{"AuxFromTheProgramsFolder", "bin", "aux", "com1.out"},
+                      IniPortCase{"UnconnectedSerialPort", "", "COM2:", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A settings file that is a FIFO or a device is not a file: start-up goes on without it.
 TEST(SettingsFile, AFifoOrADeviceDoesNotStallStartUp) {

@@ -298,7 +298,7 @@ TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
   t().Send(keys::kPgDn);
   ASSERT_TRUE(WaitForTopLine(1 + kPageLines));
   t().Send(keys::Alt('j'));
-  ASSERT_TRUE(t().WaitForText("Type EXIT to return to KIVO")) << t().ScreenText();
+  ASSERT_TRUE(t().WaitForText("Type exit to return to KIVO")) << t().ScreenText();
   ASSERT_TRUE(t().WaitForText("shell> ")) << t().ScreenText();
   TerminalModes inShell = t().Modes();
   EXPECT_TRUE(inShell.canonical && inShell.echo && inShell.cursorVisible && inShell.mouseMode == 0)
@@ -309,7 +309,7 @@ TEST_F(Viewer, ShellEscapeRunsTheShellAndRedrawsTheDocument) {
   ASSERT_TRUE(t().WaitUntil([&] {
     auto s = CurrentStatus();
     return s && s->topLine == 1 + kPageLines && !t().HasText("shell-42") &&
-           !t().HasText("Type EXIT");
+           !t().HasText("Type exit");
   })) << t().ScreenText();
   ExpectDocumentFrom(1 + kPageLines);
   t().Send(keys::kDown);
@@ -388,6 +388,27 @@ TEST_F(Viewer, ResizeBelowFiftyRowsInTheTallModeReturnsTo25Rows) {
   PressEscAndExpectCleanEnd();
 }
 
+// A terminal of 120 by 40: Alt-E fills its 40 rows (pages of 35), and again goes back to 25.
+TEST_F(Viewer, AltEOnAFortyRowTerminalUsesEveryRow) {
+  Start(40, 120);
+  EXPECT_EQ(t().RowText(25).substr(0, 19), "==KIVO User's Guide");
+  t().Send(keys::Alt('e'));
+  statusRow_ = 40;
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
+  for (int row = 2; row < 40; ++row)
+    EXPECT_EQ(t().RowText(row).substr(0, 80), Padded(guide_[row - 2].substr(0, 80))) << row;
+  t().Send(keys::kPgDn);
+  ASSERT_TRUE(WaitForTopLine(36)) << t().ScreenText();
+  EXPECT_EQ(t().RowText(39).substr(0, 80), Padded(guide_[72].substr(0, 80)));
+  t().Send(keys::Alt('e'));
+  statusRow_ = 25;
+  ASSERT_TRUE(WaitForTopLine(36)) << t().ScreenText();
+  ASSERT_TRUE(t().WaitUntil([&] {
+    return t().RowText(40).find_first_not_of(' ') == std::string::npos;
+  })) << t().ScreenText();
+  PressEscAndExpectCleanEnd();
+}
+
 TEST_F(Viewer, TooSmallATerminalSaysSoAndWaitsForARoomierOne) {
   Start(12, 80);
   t().Send(keys::kPgDn);
@@ -447,6 +468,30 @@ TEST_F(Viewer, HelpScreenOnF1ClosesOnAClickWithoutLeaving) {
     ExpectDocumentFrom(1 + kPageLines);
     EXPECT_TRUE(t().Running());
   }
+  PressEscAndExpectCleanEnd();
+}
+
+// A terminal of 12 rows shows the help in two pages: eleven lines and the question for more
+// on the status row, then the rest and the prompt. Clicks turn the page and close it.
+TEST_F(Viewer, HelpOnAShortTerminalComesAPageAtATime) {
+  Start(12, 80);
+  t().Send(keys::kF1);
+  ASSERT_TRUE(t().WaitForRow(12, "Press a key for more help, Esc to return to document"))
+      << t().ScreenText();
+  EXPECT_EQ(t().RowText(1), Padded("KIVO file viewer, from the KIVO project."));
+  EXPECT_EQ(t().RowText(2).substr(0, 15), "Available keys:");
+  EXPECT_EQ(t().RowText(11).substr(0, 12), "  Shift-Tab ");
+  t().Send(keys::Click(keys::MouseEncoding::kSgr, 0, 5, 5));
+  ASSERT_TRUE(t().WaitForText("Press a key to return to document")) << t().ScreenText();
+  EXPECT_EQ(t().RowText(1), Padded("  Ctrl-Right move to far right of doc     "));
+  EXPECT_EQ(t().RowText(4), Padded(""));
+  EXPECT_EQ(t().RowText(5), Padded("No lines are marked at this point."));
+  EXPECT_EQ(t().RowText(6), Padded("No search word in the queue."));
+  EXPECT_EQ(t().RowText(7), Padded("Press a key to return to document"));
+  t().Send(keys::Click(keys::MouseEncoding::kSgr, 0, 5, 5));
+  ASSERT_TRUE(t().WaitUntil([&] { return !t().HasText("Press a key"); })) << t().ScreenText();
+  statusRow_ = 12;
+  ASSERT_TRUE(WaitForTopLine(1)) << t().ScreenText();
   PressEscAndExpectCleanEnd();
 }
 

@@ -1,5 +1,6 @@
 // The help screen on the scripted machine: the whole picture for each marked and search
-// state at 25 and 50 rows, the logo in front of the prompt, and the closing key used up.
+// state at 25 and 50 rows, the logo in front of the prompt, the closing key used up, and the
+// help a page at a time on screens shorter than it.
 #include "viewer/help_screen.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,91 @@ TEST_P(HelpClosingTest, ClosingKeyIsNotACommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closers, HelpClosingTest, ::testing::ValuesIn(kClosingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A screen shorter than the help: a page at a time, each read where the help waits for a key
+// (the script runs out there). Every page but the last asks for more on the status row; the
+// pages together show every line once, in order, and at 24 rows the one page is the one of 25.
+class ShortHelpTest : public ViewerTest, public ::testing::WithParamInterface<int> {
+ protected:
+  ShortHelpTest() : ViewerTest(2) {}
+};
+
+TEST_P(ShortHelpTest, EveryLineIsSeenPageByPage) {
+  const int rows = GetParam();
+  Load(Document());
+  sm.display.availableRows = rows;
+  SetScreenRows(sm.machine, rows);
+  p.view.pageLines = static_cast<int16_t>(rows - 5);
+  p.view.markFirst = 7;
+  p.view.markLast = 46;
+  p.searchText = "ABC";
+  p.view.foundLine = 12;
+  std::vector<std::string> lines = {Padded("KIVO file viewer, from the KIVO project.")};
+  for (const std::string& line : kKeyLines) lines.push_back(Padded(line));
+  for (const char* line : {"", "Current line range marked:          7 to    46",
+                           "Last search text was \"ABC\", found at line 12",
+                           "  Pressing F3 will search for next occurrence of it."})
+    lines.push_back(Padded(line));
+
+  sm.keyboard.idleLimit = 10;
+  std::vector<std::string> seen;
+  int pages = 0;
+  for (bool last = false; !last;) {
+    ASSERT_LT(++pages, 10) << "no end to the pages";
+    for (int k = 1; k < pages; ++k) sm.keyboard.Pause(0.1).Key(" ");
+    EXPECT_THROW(ShowHelp(p), ScriptExhausted);
+    int prompt = rows;
+    while (prompt > 1 && Row(prompt) == Padded("")) --prompt;
+    for (int row = 1; row < prompt; ++row) seen.push_back(Row(row));
+    last = Row(prompt) == Padded("Press a key to return to document");
+    if (!last) {
+      EXPECT_EQ(prompt, rows) << "page " << pages;
+      EXPECT_EQ(Row(prompt), Padded("Press a key for more help, Esc to return to document"));
+    }
+  }
+  EXPECT_EQ(seen, lines);
+  // rows - 1 lines a page, the last row kept for the question or the prompt.
+  const int perPage = rows - 1;
+  EXPECT_EQ(pages, (static_cast<int>(lines.size()) + perPage - 1) / perPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ShortHelpTest, ::testing::Values(24, 12, 6),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
+// On a page that asks for more, Esc returns to the document at once and a key or a click shows
+// the next page; whatever closes the help is used up, and the next key is a command again.
+struct PageCase {
+  const char* name;
+  void (*answer)(ScriptedKeyboard&);
+};
+
+const PageCase kPageCases[] = {
+    {"EscOnTheFirstPage", [](ScriptedKeyboard& k) { k.Key("\x1b"); }},
+    {"KeyThenKey", [](ScriptedKeyboard& k) { k.Key("x").Pause(0.1).Key("y"); }},
+    {"ClickThenEsc", [](ScriptedKeyboard& k) { k.MouseClickAt(0, 5, 5).Pause(0.1).Key("\x1b"); }},
+};
+
+class HelpPageTest : public ViewerTest, public ::testing::WithParamInterface<PageCase> {
+ protected:
+  HelpPageTest() : ViewerTest(2) {}
+};
+
+TEST_P(HelpPageTest, EscReturnsAndAnyOtherKeyTurnsThePage) {
+  sm.display.availableRows = 12;
+  Load(NumberedLines(60));
+  p.view.topLine = 9;
+  sm.keyboard.Press(kKeyF1).Pause(0.5);
+  GetParam().answer(sm.keyboard);
+  sm.keyboard.Pause(0.5).Press(kKeyDown).Key("\x1b");
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_TRUE(sm.keyboard.Empty());
+  EXPECT_EQ(p.view.topLine, 10);
+  EXPECT_EQ(Row(2).substr(0, 8), "line 10 ");
+  EXPECT_EQ(sm.display.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HelpPageTest, ::testing::ValuesIn(kPageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The mouse in the viewer: top-bar buttons by column, the right button, the ruler switching
 // the mouse off, keys before counted presses, the pointer redrawn after each drawing, the
-// wheel, and a click on [Find] followed by typing.
+// wheel, a click on [Find] followed by typing, and clicks reported at their cells.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/key_codes.h"
 #include "support/viewer_fixture.h"
@@ -152,6 +155,82 @@ TEST_F(MouseViewerTest, WheelIsIgnoredUnderTheRulerInAFieldAndOnTheHelpScreen) {
   EXPECT_EQ(p.searchText, "LINE 50");
   EXPECT_EQ(p.view.rulerOn, 0);
   EXPECT_EQ(sm.mouse.GetWheel(), 0);
+}
+
+// Clicks as a terminal reports them: a press and its release at the cell, with no motion
+// before. The pointer starts on [F1=Help]; each click acts where it is pressed. After the
+// click comes what the command asks for (typed), then Down and Esc: the Down shows whether
+// the click left the loop reading keys (a help screen opened by mistake would take it).
+struct PressOnlyCase {
+  const char* name;
+  int button, row, column;
+  const char* typed;
+  int16_t topLine, leftColumn, markFirst, markLast;
+  bool left;  // the click itself ended the loop, Down and Esc are still waiting
+};
+
+class PressOnlyClickTest : public MouseViewerTest,
+                           public ::testing::WithParamInterface<PressOnlyCase> {};
+
+TEST_P(PressOnlyClickTest, ActsWhereItIsPressed) {
+  const PressOnlyCase& c = GetParam();
+  std::vector<std::string> lines = NumberedLines(100);
+  lines[0].resize(120, 'x');
+  Load(lines);
+  p.view.topLine = 30;
+  p.view.leftColumn = 5;
+  p.searchText = "LINE 4";
+  sm.keyboard.MouseClickAt(c.button, c.row, c.column).Pause(0.1).Type(c.typed).Pause(0.1);
+  sm.keyboard.Press(kKeyDown).Pause(0.1).Press(kKeyEsc);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(p.view.topLine, c.topLine);
+  EXPECT_EQ(p.view.leftColumn, c.leftColumn);
+  EXPECT_EQ(p.view.markFirst, c.markFirst);
+  EXPECT_EQ(p.view.markLast, c.markLast);
+  EXPECT_EQ(sm.keyboard.Empty(), !c.left);
+  EXPECT_EQ(sm.display.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PressOnlyClickTest,
+                         ::testing::Values(
+                             // The help screen takes the Down.
+                             PressOnlyCase{"Help", 0, 1, 4, "", 30, 5, 0, 0, false},
+                             PressOnlyCase{"HelpLastColumn", 0, 1, 12, "", 30, 5, 0, 0, false},
+                             PressOnlyCase{"Esc", 0, 1, 14, "", 30, 5, 0, 0, true},
+                             PressOnlyCase{"EscLastColumn", 0, 1, 18, "", 30, 5, 0, 0, true},
+                             PressOnlyCase{"MarkTop", 0, 1, 20, "", 31, 5, 30, 30, false},
+                             PressOnlyCase{"MarkBottom", 0, 1, 34, "", 31, 5, 52, 52, false},
+                             // The copy question takes the Esc typed after the click.
+                             PressOnlyCase{"Copy", 0, 1, 36, "\x1b", 31, 5, 0, 0, false},
+                             PressOnlyCase{"PgUp", 0, 1, 49, "", 11, 5, 0, 0, false},
+                             PressOnlyCase{"PgDn", 0, 1, 51, "", 51, 5, 0, 0, false},
+                             PressOnlyCase{"FindThenTyping", 0, 1, 58, "line 77\r", 78, 1, 0, 0,
+                                           false},
+                             PressOnlyCase{"SearchAgain", 0, 1, 69, "", 5, 1, 0, 0, false},
+                             PressOnlyCase{"LeftArrow", 0, 1, 71, "", 31, 4, 0, 0, false},
+                             PressOnlyCase{"RightArrow", 0, 1, 73, "", 31, 6, 0, 0, false},
+                             PressOnlyCase{"UpArrow", 0, 1, 75, "", 30, 5, 0, 0, false},
+                             PressOnlyCase{"DownArrow", 0, 1, 77, "", 32, 5, 0, 0, false},
+                             PressOnlyCase{"GapBetweenButtons", 0, 1, 13, "", 31, 5, 0, 0, false},
+                             PressOnlyCase{"RightOfTheArrows", 0, 1, 80, "", 31, 5, 0, 0, false},
+                             PressOnlyCase{"TextCell", 0, 12, 40, "", 31, 5, 0, 0, false},
+                             PressOnlyCase{"StatusRow", 0, 25, 6, "", 31, 5, 0, 0, false},
+                             PressOnlyCase{"RightButtonOnText", 1, 12, 40, "", 30, 5, 0, 0, true},
+                             PressOnlyCase{"RightButtonOnPgDn", 1, 1, 52, "", 30, 5, 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A click on [Find] with the text typed right after it: the text is the search, and when the
+// field closes the pointer is back on the button where the press put it.
+TEST_F(MouseViewerTest, FindClickedThenTypedKeepsThePointerOnTheButton) {
+  Load(NumberedLines(100));
+  sm.keyboard.MouseClickAt(0, 1, 60).Type("line 9").Press(kKeyEnter).Press(kKeyEsc);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(p.view.topLine, 9);
+  EXPECT_EQ(p.searchText, "LINE 9");
+  int16_t row = 0, column = 0;
+  sm.mouse.GetPosition(row, column);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 60);
 }
 
 }  // namespace

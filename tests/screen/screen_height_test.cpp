@@ -108,5 +108,68 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ScreenHeightTest,
                                            AdapterCase{"Neither", false, false, 20, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A display between the PC heights: Alt-E also offers its own height, in order of height, as
+// a PC screen of that many rows; 25, 43 and 50 where they fit as before.
+struct DisplayCase {
+  const char* name;
+  int availableRows;
+  bool ega;
+  std::vector<int> heights;  // after each Alt-E, the last one back at the start
+};
+
+class DisplayHeightCycleTest : public ViewerTest,
+                               public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(DisplayHeightCycleTest, AltEStepsThroughTheHeightsInOrder) {
+  const DisplayCase& c = GetParam();
+  sm.display.availableRows = c.availableRows;
+  sm.display.ega = c.ega;
+  Load(NumberedLines(200));
+  for (int rows : c.heights) {
+    sm.keyboard.Press(kKeyAltE).Key(kEsc);
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(sm.machine.video.rows, rows);
+    EXPECT_EQ(p.view.pageLines, rows - 5);
+    EXPECT_EQ(Row(rows).substr(0, 6), "==Test");
+    EXPECT_EQ(Row(rows - 1).substr(0, 9),
+              ("line " + std::to_string(rows - 2) + "   ").substr(0, 9));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, DisplayHeightCycleTest,
+                         ::testing::Values(DisplayCase{"Rows40", 40, true, {40, 25, 40}},
+                                           DisplayCase{"Rows26", 26, true, {26, 25}},
+                                           DisplayCase{"Rows46", 46, true, {43, 46, 25, 43}},
+                                           DisplayCase{"Rows46WithoutEga", 46, false, {46, 25}},
+                                           DisplayCase{"Rows49", 49, true, {43, 49, 25}},
+                                           DisplayCase{"Rows43AsBefore", 43, true, {43, 25}},
+                                           DisplayCase{"Rows50AsBefore", 50, true, {50, 25}},
+                                           DisplayCase{"Rows60AsBefore", 60, true, {50, 25}},
+                                           DisplayCase{"Rows25AsBefore", 25, true, {25}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// At 40 rows: the same first line after the switch, 38 document lines, pages of 35, the
+// status line and the prompts on row 40.
+class FortyRowDisplayTest : public ViewerTest {};
+
+TEST_F(FortyRowDisplayTest, AltEGivesAScreenOfFortyRowsThatPagesByThirtyFive) {
+  sm.display.availableRows = 40;
+  Load(NumberedLines(200));
+  p.view.topLine = 7;
+  sm.keyboard.Press(kKeyAltE).Press(kKeyPgDn).Key(kEsc);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(p.view.topLine, 42);
+  for (int row = 2; row <= 39; ++row)
+    EXPECT_EQ(Row(row).substr(0, 8), ("line " + std::to_string(40 + row) + " ").substr(0, 8));
+  EXPECT_EQ(Row(40).substr(0, 6), "==Test");
+  EXPECT_EQ(Row(40).substr(46, 11), " Line    42");
+  EXPECT_EQ(Attr(40, 80), p.colors.barAttr);
+  EXPECT_EQ(sm.display.rowChanges, std::vector<int>{40});
+  sm.keyboard.Key("g");
+  sm.keyboard.idleLimit = 10;
+  EXPECT_THROW(CommandLoop(p), ScriptExhausted);
+  EXPECT_EQ(Row(40).substr(0, 17), "Goto which line? ");
+}
+
 }  // namespace
 }  // namespace kivo

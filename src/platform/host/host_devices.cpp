@@ -51,7 +51,7 @@ PrinterTarget ParsePrinterSetting(std::string_view value, const std::string& bas
 }
 
 PrinterTarget PrinterTargetFor(std::string_view device, const std::string& baseDirectory) {
-  std::string name = device == "PRN" ? "LPT1" : std::string(device);
+  std::string name(PortOfDevice(device));
   std::string setting = "KIVO_" + name;
   const char* value = std::getenv(setting.c_str());
   if (!value) return name == "LPT1" ? ParsePrinterSetting("|lp -o raw") : PrinterTarget{};
@@ -229,8 +229,7 @@ bool FinishPrinterJob(PrinterJob& job) {
 
 std::string PrinterFailureNote(std::string_view device, const PrinterTarget& target,
                                const std::string& problem) {
-  std::string name = device == "PRN" ? "LPT1" : std::string(device);
-  std::string setting = "KIVO_" + name;
+  std::string setting = "KIVO_" + std::string(PortOfDevice(device));
   std::string fix = setting + "=FILE or " + setting + "='|COMMAND'";
   if (!target.connected) {
     std::string note = std::string(device) + " is not connected";

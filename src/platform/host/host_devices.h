@@ -1,7 +1,8 @@
-// LPT1-LPT4 and PRN as printers, NUL as a sink. A printer's destination comes from the
-// environment only and a print command runs without a shell: no document text names a command.
-// No job waits for ever: a printer that takes no bytes, or a command that does not end after
-// the last byte, fails the job after the job's timeout.
+// LPT1-LPT4 and PRN as printers, COM1-COM4 and AUX as serial ports that take print jobs
+// alike, NUL as a sink. A port's destination comes from the environment only and a print
+// command runs without a shell: no document text names a command. No job waits for ever: a
+// port that takes no bytes, or a command that does not end after the last byte, fails the job
+// after the job's timeout.
 #pragma once
 
 #include <sys/types.h>
@@ -26,8 +27,9 @@ struct PrinterTarget {
 // split at blanks, run without a shell), anything else a host path (a relative one from
 // baseDirectory), an empty value no printer.
 PrinterTarget ParsePrinterSetting(std::string_view value, const std::string& baseDirectory = "/");
-// KIVO_LPT1 .. KIVO_LPT4 from the environment; PRN is LPT1. Without a setting LPT1 goes to the
-// system spooler in raw mode, "|lp -o raw", and LPT2 to LPT4 are not connected.
+// KIVO_LPT1 .. KIVO_LPT4 and KIVO_COM1 .. KIVO_COM4 from the environment; PRN is LPT1 and AUX
+// is COM1. Without a setting LPT1 goes to the system spooler in raw mode, "|lp -o raw", and
+// every other port is not connected.
 PrinterTarget PrinterTargetFor(std::string_view device, const std::string& baseDirectory = "/");
 
 // One print job: the open file, or the pipe into a running print command (in a process group

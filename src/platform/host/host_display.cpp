@@ -28,8 +28,10 @@ bool HostDisplay::VgaPresent() {
 }
 
 bool HostDisplay::SetScreenRows(int rows) {
-  bool possible =
-      (rows >= 1 && rows <= 25) || (rows == 43 && EgaPresent()) || (rows == 50 && VgaPresent());
+  // A short screen always; a taller one (43, 50 or the terminal's own height) where it fits.
+  terminal_.CheckSize();
+  bool possible = (rows >= 1 && rows <= 25) ||
+                  (rows <= kMaxRows && terminal_.Active() && terminal_.Rows() >= rows);
   if (possible) terminal_.RepaintAll();
   return possible;
 }

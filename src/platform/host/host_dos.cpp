@@ -83,7 +83,7 @@ struct HostDos::State {
     PrinterJob job;
     PrinterTarget target;     // where the printer's job goes, for the failure note
     bool jobStarted = false;  // a printer's job starts at the first write
-    std::string device;       // a printer's name, "LPT1" .. "PRN"
+    std::string device;       // a port's name, "LPT1" .. "PRN", "COM1" .. "AUX"
     LineInput lines;          // what ReadLine has read ahead
   };
   DriveMap drives;

@@ -1,5 +1,6 @@
-// DOS on the host: drives over host directories, printers and NUL, the running executable as
-// the program path. No DOS name reaches the host file system except through the drive map.
+// DOS on the host: drives over host directories, printers, serial ports and NUL, the running
+// executable as the program path. No DOS name reaches the host file system except through the
+// drive map.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ namespace kivo {
 //                                  or device path (appended to), or "|program arg ..." to pipe
 //                                  the job into a command run without a shell. PRN is LPT1;
 //                                  by default LPT1 goes to "|lp -o raw".
+//   KIVO_COM1 .. KIVO_COM4         a serial port's destination, in the same form; AUX is COM1.
+//                                  Not connected by default.
 // Construction makes the process ignore SIGPIPE, so that a write into a closed pipe fails with
 // EPIPE (a printer command that ended) instead of ending the program.
 class HostDos : public Dos {

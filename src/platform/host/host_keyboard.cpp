@@ -71,16 +71,19 @@ void HostKeyboard::ReadWaitingInput() {
   }
 }
 
-bool HostKeyboard::TakeDecodedKey(std::string& key) {
+HostKeyboard::Taken HostKeyboard::TakeDecoded(std::string& key) {
   while (std::optional<DecodedInput> in = decoder_.Next()) {
     if (in->kind == DecodedInput::Kind::Key) {
       idleNext_ = false;
       key = in->key;
-      return true;
+      return Taken::kKey;
     }
-    mouse_.Report(in->mouse, video_ != nullptr ? video_->rows : 25);
+    if (mouse_.Report(in->mouse, video_ != nullptr ? video_->rows : 25)) {
+      idleNext_ = false;  // what came after the press is taken by the next read, unwaited
+      return Taken::kPress;
+    }
   }
-  return false;
+  return Taken::kNothing;
 }
 
 std::string HostKeyboard::ReadKey() {
@@ -93,12 +96,14 @@ std::string HostKeyboard::ReadKey() {
     ReadWaitingInput();
     terminal_.Flush();
     drawsSeen_ = terminal_.Draws();
-    if (TakeDecodedKey(key)) return key;
+    if (TakeDecoded(key) == Taken::kKey) return key;
     idleNext_ = false;
     return "";
   }
   for (;;) {
-    if (TakeDecodedKey(key)) return key;
+    Taken taken = TakeDecoded(key);
+    if (taken == Taken::kKey) return key;
+    if (taken == Taken::kPress) return "";
     if (decoder_.Waiting()) {
       int timeout = MillisecondsUntil(lastInputAt_ + kSequenceWait);
       if (timeout == 0) {
@@ -113,8 +118,9 @@ std::string HostKeyboard::ReadKey() {
       // takes only what was typed before and never swallows a key that arrives meanwhile.
       idleNext_ = true;
       ReadWaitingInput();
-      if (TakeDecodedKey(key)) return key;
-      if (decoder_.Waiting()) continue;
+      taken = TakeDecoded(key);
+      if (taken == Taken::kKey) return key;
+      if (taken == Taken::kNothing && decoder_.Waiting()) continue;
       return "";
     }
     // Idle: wait for input, a resize, or the program's wait limit. Whatever ends the wait,
@@ -127,8 +133,9 @@ std::string HostKeyboard::ReadKey() {
     }
     if (timeout == 0) return "";
     if (WaitForInput(timeout)) ReadInput();
-    if (TakeDecodedKey(key)) return key;
-    if (decoder_.Waiting()) continue;
+    taken = TakeDecoded(key);
+    if (taken == Taken::kKey) return key;
+    if (taken == Taken::kNothing && decoder_.Waiting()) continue;
     return "";
   }
 }

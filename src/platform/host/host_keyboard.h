@@ -31,8 +31,13 @@ class HostKeyboard : public Keyboard {
   void ReadInput();
   // Reads everything that has already arrived, without waiting.
   void ReadWaitingInput();
-  // The next decoded key, reporting mouse events on the way; false when none is decoded.
-  bool TakeDecodedKey(std::string& key);
+  // What taking decoded input found: a key, a counted mouse press, or neither.
+  enum class Taken { kNothing, kKey, kPress };
+  // Takes decoded input in the order it came, reporting mouse events on the way, up to the
+  // next key or the next counted press. A press ends the taking so that the program looks at
+  // the mouse while the pointer is still where the press was, before a later report moves it
+  // and before a key typed after the click.
+  Taken TakeDecoded(std::string& key);
 
   HostTerminal& terminal_;
   HostMouse& mouse_;

@@ -20,18 +20,17 @@ HostMouse::HostMouse(HostTerminal& terminal)
   if (Buttons() != 0) terminal_.SetMouseReporting(true);
 }
 
-void HostMouse::Report(const MouseReport& report, int virtualRows) {
-  if (Buttons() == 0) return;
+bool HostMouse::Report(const MouseReport& report, int virtualRows) {
+  if (Buttons() == 0) return false;
+  const int row = VirtualRowOf(report.row, virtualRows, terminal_.Rows());
   switch (report.action) {
     case MouseReport::Action::Motion:
-      MoveToCell(VirtualRowOf(report.row, virtualRows, terminal_.Rows()), report.column);
+      MoveToCell(row, report.column);
       break;
     case MouseReport::Action::Press:
-      if (report.button == 0 || report.button == 1)
-        Press(report.button);
-      else
-        MarkUsed();
-      break;
+      // The middle button moves the pointer too; the driver counts the left and right only.
+      PressAt(row, report.column, report.button);
+      return report.button == 0 || report.button == 1;
     case MouseReport::Action::Wheel:
       if (report.button == 0 || report.button == 1)
         Turn(report.button == 0 ? -1 : 1);
@@ -42,6 +41,7 @@ void HostMouse::Report(const MouseReport& report, int virtualRows) {
       MarkUsed();
       break;
   }
+  return false;
 }
 
 }  // namespace kivo

@@ -13,10 +13,11 @@ class HostMouse : public MouseModel {
   // Switches the terminal's mouse reporting on when a mouse is present.
   explicit HostMouse(HostTerminal& terminal);
 
-  // A decoded report: only motion moves the pointer's cell (a press or release happens where
-  // the pointer already is), a press counts for its button, the wheel turns by one notch.
-  // Rows are translated from the terminal to the virtual screen of virtualRows rows.
-  void Report(const MouseReport& report, int virtualRows);
+  // A decoded report: a press moves the pointer to its cell and counts there for its button,
+  // motion moves the pointer, a release neither moves nor counts, the wheel turns by one
+  // notch. Rows are translated from the terminal to the virtual screen of virtualRows rows.
+  // True when a press was counted.
+  bool Report(const MouseReport& report, int virtualRows);
 
   // The terminal has a pointer of its own, so the driver's pointer cell is drawn only once
   // the mouse has been used, and then whenever the show counter says so.

@@ -11,6 +11,8 @@ class HostShell : public Shell {
  public:
   HostShell(HostTerminal& terminal, Runtime& runtime) : terminal_(terminal), runtime_(runtime) {}
   void Run() override;
+  // Shells on the host are case-sensitive: they take "exit", not "EXIT".
+  std::string_view ReturnHint() const override { return "Type exit to return to KIVO"; }
 
  private:
   HostTerminal& terminal_;

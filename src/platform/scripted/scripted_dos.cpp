@@ -28,11 +28,12 @@ std::string_view GuardedName(std::string_view name) {
   return name.substr(0, name.find('\0'));
 }
 
-// The key of the device a name stands for ("DEV:LPT1", PRN being LPT1), "" for a file.
+// The key of the device a name stands for ("DEV:LPT1", PRN being LPT1 and AUX COM1), "" for a
+// file.
 std::string DeviceKey(std::string_view name, std::string* directory = nullptr) {
   std::string device = DeviceName(name, directory);
   if (device.empty()) return {};
-  return "DEV:" + (device == "PRN" ? std::string("LPT1") : device);
+  return "DEV:" + std::string(PortOfDevice(device));
 }
 
 std::string Parent(const std::string& path) {

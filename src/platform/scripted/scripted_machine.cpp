@@ -16,7 +16,7 @@ std::string ScriptedFailure::Line() const {
 bool ScriptedDisplay::SetScreenRows(int rows) {
   if (rows == 50 && !vga) return false;
   if (rows == 43 && !ega) return false;
-  if (rows < 25 && rows > availableRows) return false;
+  if (rows != 25 && rows != 43 && rows != 50 && rows > availableRows) return false;
   rowChanges.push_back(rows);
   return true;
 }
@@ -70,6 +70,16 @@ ScriptedKeyboard& ScriptedKeyboard::MouseClick(int button) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::MouseClickAt(int button, int row, int column) {
+  Event press{Event::PressAt, {}};
+  press.a = row;
+  press.b = column;
+  press.c = button;
+  events_.push_back(press);
+  events_.push_back(Event{Event::Release, {}});
+  return *this;
+}
+
 ScriptedKeyboard& ScriptedKeyboard::MouseWheel(int notches) {
   Event e{Event::Wheel, {}};
   e.a = notches;
@@ -108,6 +118,15 @@ std::string ScriptedKeyboard::ReadKey() {
         continue;
       case Event::Click:
         mouse_.Press(e.a);
+        events_.pop_front();
+        continue;
+      case Event::PressAt:
+        mouse_.PressAt(e.a, e.b, e.c);
+        events_.pop_front();
+        idlePolls_ = 0;
+        return {};
+      case Event::Release:
+        mouse_.MarkUsed();
         events_.pop_front();
         continue;
       case Event::Wheel:

@@ -47,7 +47,7 @@ class ScriptedDisplay : public Display {
   // The adapter tests, as a terminal answers them: the height must also fit the display.
   bool EgaPresent() override { return ega && availableRows >= 43; }
   bool VgaPresent() override { return vga && availableRows >= 50; }
-  // 25 rows and the heights the adapter tests allow, or a shorter screen that fits.
+  // 25 rows and the heights the adapter tests allow, or any other height that fits.
   bool SetScreenRows(int rows) override;
   int AvailableRows() override { return availableRows; }
   void Beep() override { ++beeps; }
@@ -84,7 +84,11 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& Extended(uint8_t scanCode);
   ScriptedKeyboard& Press(int16_t keyCode);  // a key by its code (platform/key_codes.h)
   ScriptedKeyboard& MouseMove(int row, int column);
-  ScriptedKeyboard& MouseClick(int button);   // 0 left, 1 right; counted by the driver
+  ScriptedKeyboard& MouseClick(int button);  // 0 left, 1 right; counted by the driver
+  // A click as a terminal reports it: a press at the cell, then a release there, with no
+  // motion before. The press moves the pointer and counts; the poll that takes it returns
+  // no key, so the program looks at the mouse before what follows, as on the host.
+  ScriptedKeyboard& MouseClickAt(int button, int row, int column);
   ScriptedKeyboard& MouseWheel(int notches);  // negative up, positive down
   ScriptedKeyboard& Resize(int rows);         // the display's height becomes rows
   ScriptedKeyboard& Pause(double seconds);    // no key for that long
@@ -98,9 +102,9 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   struct Event {
-    enum Kind { KeyPress, Move, Click, Wheel, Height, Wait } kind;
+    enum Kind { KeyPress, Move, Click, PressAt, Release, Wheel, Height, Wait } kind;
     std::string text;
-    int a = 0, b = 0;
+    int a = 0, b = 0, c = 0;
     double seconds = 0;
   };
   ScriptedClock& clock_;

@@ -516,6 +516,49 @@ TEST_F(HostDosTest, MappedPrintersWriteToFilesAndCommands) {
   EXPECT_EQ(FailureOf([&] { dos->Open("D:\\NODIR\\LPT1", FileMode::Output); }), "Path not found");
 }
 
+// COM1 to COM4 and AUX are DOS devices too, connected through the environment as printers
+// are: AUX is COM1, and a port without a setting is not connected, with the hint that
+// connects it.
+TEST_F(HostDosTest, SerialPortsAreConnectedLikePrinters) {
+  std::string serial = root + "/serial.out";
+  {
+    ScopedEnv com1("KIVO_COM1", serial.c_str());
+    for (const char* name : {"COM1:BIN", "aux", "com1.txt", "..\\OLD STUFF\\AUX:"}) {
+      EXPECT_TRUE(dos->IsCopyTarget(name)) << name;
+      int h = dos->Open(name, FileMode::Output);
+      dos->Write(h, std::string(name) + ";");
+      dos->Close(h);
+    }
+    EXPECT_EQ(ReadHostFile(serial), "COM1:BIN;aux;com1.txt;..\\OLD STUFF\\AUX:;");
+  }
+  struct Unconnected {
+    const char* name;
+    const char* note;
+  };
+  const Unconnected cases[] = {
+      {"COM2", "COM2 is not connected; KIVO_COM2=FILE or KIVO_COM2='|COMMAND' connects it."},
+      {"com4:", "COM4 is not connected; KIVO_COM4=FILE or KIVO_COM4='|COMMAND' connects it."},
+      {"AUX", "AUX is not connected; KIVO_COM1=FILE or KIVO_COM1='|COMMAND' connects it."}};
+  ScopedEnv com1("KIVO_COM1", nullptr);
+  ScopedEnv com2("KIVO_COM2", nullptr);
+  ScopedEnv com4("KIVO_COM4", nullptr);
+  for (const Unconnected& c : cases) {
+    EXPECT_EQ(FailureOf([&] {
+                int h = dos->Open(c.name, FileMode::Output);
+                dos->Write(h, "x");
+              }),
+              "Device timeout")
+        << c.name;
+    EXPECT_EQ(dos->FailureNote(), c.note);
+    dos->CloseAll();
+  }
+  // COM5 is no device: a file of that name.
+  int h = dos->Open("COM5", FileMode::Output);
+  dos->Write(h, "file");
+  dos->Close(h);
+  EXPECT_EQ(ReadHostFile(root + "/docs/COM5"), "file");
+}
+
 TEST_F(HostDosTest, ARelativePrinterPathIsFoundFromTheStartingDirectory) {
   ScopedEnv lpt2("KIVO_LPT2", "printer.out");
   dos->SetCurrentDrive("C");
@@ -776,6 +819,16 @@ const DeviceCase kDeviceCases[] = {
     {"prn.x.y", "PRN", ""},
     {"LPT1X.TXT", "", ""},
     {"XLPT1", "", ""},
+    // The serial ports, AUX being COM1's other name.
+    {"COM1", "COM1", ""},
+    {"com4:bin", "COM4", ""},
+    {"aux", "AUX", ""},
+    {"AUX.TXT", "AUX", ""},
+    {"C:\\DOCS\\COM2:", "COM2", "C:\\DOCS\\"},
+    {"COM5", "", ""},
+    {"COM0", "", ""},
+    {"COM", "", ""},
+    {"AUXX", "", ""},
 };
 
 class HostDeviceNames : public ::testing::TestWithParam<DeviceCase> {};

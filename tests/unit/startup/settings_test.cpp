@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         PrinterCase{"PtypeIgnored", "", "PTYPE=HPLJ\r\nptype=\r\n", "LPT1:", "", "", kFF, kFF, ""},
         PrinterCase{"AfterfNoneInLowerCase", "", "AFTERF=(none)\r\n", "LPT1:", "", "", "", kFF, ""},
-        PrinterCase{"PortNoneIsNoDevice", "", "PORT=(NONE)\r\n", "LPT1:", "", "", kFF, kFF,
-                    "PORT=(NONE)"},
+        PrinterCase{"PortNoneIsTheText", "", "PORT=(NONE)\r\n", "(NONE)", "", "", kFF, kFF, ""},
         PrinterCase{"EscapeThenLetter", "", "INITT=/027E\r\n", "LPT1:",
                     "\x1b"
                     "E",
@@ -104,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kFF, ""},
         PrinterCase{"HighestCode", "", "INITT=/255/000\r\n", "LPT1:", std::string("\xff\0", 2), "",
                     kFF, kFF, ""},
-        PrinterCase{"PortHasNoEscapes", "", "PORT=/076PT2\r\n", "LPT1:", "", "", kFF, kFF,
-                    "PORT=/076PT2"},
+        PrinterCase{"PortHasNoEscapes", "", "PORT=/076PT2\r\n", "/076PT2", "", "", kFF, kFF, ""},
         PrinterCase{"LastRecordWins", "", "PORT=LPT2\r\nPORT=LPT3\r\nafterp=x\r\n", "LPT3", "", "",
                     kFF, "x", ""},
         PrinterCase{"CommentsAndEmptyLines", "",
@@ -117,16 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "PORT=LPT2\r\n  Junk here \r\nINITT=B\r\n", "LPT2", "B", "", kFF, kFF,
                     "Junk here"},
         PrinterCase{"LineFeedOnlyLines", "", "PORT=PRN\nINITW=/066", "PRN", "", "B", kFF, kFF, ""},
-        // A settings file names a printer device only; a file or a folder is an invalid record.
+        // The user's settings file takes any port as written: a device, a file, a folder.
         PrinterCase{"PortNulAndPrn", "", "PORT=nul\r\nPORT=PRN:\r\n", "PRN:", "", "", kFF, kFF, ""},
-        PrinterCase{"PortFileIsInvalid", "", "PORT=..\\VICTIM.TXT\r\n", "LPT1:", "", "", kFF, kFF,
-                    "PORT=..\\VICTIM.TXT"},
-        PrinterCase{"PortDeviceInAFolderIsInvalid", "", "PORT=C:\\DOCS\\LPT2\r\n", "LPT1:", "", "",
-                    kFF, kFF, "PORT=C:\\DOCS\\LPT2"},
-        PrinterCase{"PortWithExtensionIsInvalid", "", "PORT=LPT2.TXT\r\n", "LPT1:", "", "", kFF,
-                    kFF, "PORT=LPT2.TXT"},
-        PrinterCase{"PortFileKeepsTheCommandLinesFile", "/POUT.PRN", "PORT=OTHER.TXT\r\n",
-                    "OUT.PRN", "", "", kFF, kFF, "PORT=OTHER.TXT"}),
+        PrinterCase{"PortFileIsTaken", "", "PORT=..\\VICTIM.TXT\r\n", "..\\VICTIM.TXT", "", "", kFF,
+                    kFF, ""},
+        PrinterCase{"PortDeviceInAFolderIsTaken", "", "PORT=C:\\DOCS\\LPT2\r\n", "C:\\DOCS\\LPT2",
+                    "", "", kFF, kFF, ""},
+        PrinterCase{"PortWithExtensionIsTaken", "", "PORT=LPT2.TXT\r\n", "LPT2.TXT", "", "", kFF,
+                    kFF, ""},
+        PrinterCase{"PortFileReplacesTheCommandLinesFile", "/POUT.PRN", "PORT=OTHER.TXT\r\n",
+                    "OTHER.TXT", "", "", kFF, kFF, ""},
+        PrinterCase{"EmptyPortIsTaken", "/PLPT2:", "PORT=\r\n", "", "", "", kFF, kFF, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, EachInvalidRecordPausesFiveSeconds) {
@@ -147,6 +146,26 @@ TEST_F(SettingsTest, AKeyEndsThePauseEarly) {
   Run("", "BAD\r\n");
   EXPECT_LT(sm.clock.now - start, 2.0);
   EXPECT_TRUE(sm.keyboard.Empty());
+}
+
+// A click is no key for the pause: the message stays its five seconds, and neither the clicks
+// nor the wheel made meanwhile are left for the viewer to carry out.
+TEST(SettingsPause, ClicksDoNotEndTheInvalidRecordPauseAndAreDropped) {
+  ScriptedMachine sm(2);
+  Program p{sm.machine};
+  p.programName = "RIZUV";
+  p.slots.defaults = kDelivered;
+  p.view.mousePresent = 2;
+  sm.dos.AddFile("C:\\KIVO.INI", "BAD\r\n");
+  sm.keyboard.Pause(1).MouseClickAt(0, 1, 52).Pause(1).MouseClickAt(1, 10, 10).MouseWheel(2);
+  double start = sm.clock.now;
+  LoadConfiguration(p);
+  EXPECT_GE(sm.clock.now - start, 5.0);
+  EXPECT_LT(sm.clock.now - start, 6.0);
+  int16_t left = -1, right = -1;
+  sm.mouse.GetPresses(left, right);
+  EXPECT_EQ(left + right, 0);
+  EXPECT_EQ(sm.mouse.GetWheel(), 0);
 }
 
 // A number out of the byte range is no character: the record is invalid, start-up goes on.
