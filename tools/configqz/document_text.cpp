@@ -18,6 +18,8 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"sv;
+// The stretch from the first byte above 127 on that decides an auto text's encoding.
+constexpr size_t kDecisionWindow = InputStream::kPiece;
 // Problems named one by one (--strict, bad UTF-8); the rest are counted.
 constexpr size_t kMostProblems = 100;
 
@@ -200,11 +202,14 @@ class TextReader {
 
   // The first byte above 127 of an auto text: the stretch from here on decides.
   void Decide() {
-    in_.Fill(InputStream::kPiece);
+    in_.Fill(kDecisionWindow);
     const std::string_view ahead = in_.Available();
+    // Exactly the window, whatever pieces it was read in, so that the choice is the same.
+    const std::string_view window = ahead.substr(0, kDecisionWindow);
     const bool mark = in_.Offset() == 0 && ahead.substr(0, 3) == kByteOrderMark;
+    const bool atEnd = in_.Ended() && window.size() == ahead.size();
     firstHighByte_ = Where();
-    Decided(mark || ReadsAsUtf8(CountUtf8(ahead, in_.Ended())) ? Reading::Utf8 : Reading::Cp437);
+    Decided(mark || ReadsAsUtf8(CountUtf8(window, atEnd)) ? Reading::Utf8 : Reading::Cp437);
   }
 
   // Until now the text was ASCII, read alike both ways but for its control characters.
@@ -321,7 +326,8 @@ class TextReader {
                            firstHighByte_ + " on are not UTF-8, but the text holds " +
                            std::to_string(utf8After_.valid) + " UTF-8 sequences and only " +
                            std::to_string(utf8After_.invalid) +
-                           " bytes that are not; --encoding utf-8 reads it as UTF-8");
+                           (utf8After_.invalid == 1 ? " byte that is" : " bytes that are") +
+                           " not; --encoding utf-8 reads it as UTF-8");
     } else if (latin1Signs_ > cp437Signs_) {
       out_.notes.push_back(options_.label +
                            ": read as code page 437, but it looks like Latin-1 or Windows-1252 "

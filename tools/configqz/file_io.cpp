@@ -42,7 +42,9 @@ std::string BaseName(const std::string& path) {
 
 std::string ReadWholeFile(const std::string& path, int64_t maxBytes, std::string_view what,
                           bool anyKind) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a FIFO without a writer is refused rather than waited on;
+  // a file of any kind then reads as usual.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Refuse(path + ": " + Reason());
   struct Closer {
     int fd;
@@ -54,6 +56,7 @@ std::string ReadWholeFile(const std::string& path, int64_t maxBytes, std::string
   if (!anyKind && !S_ISREG(st.st_mode)) {
     Refuse(path + ": is " + FileKindName(st.st_mode) + ", not a regular file");
   }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Refuse(path + ": " + Reason());
   const std::string tooLong = path + ": longer than " + std::string(what) + " can be (" +
                               std::to_string(maxBytes) + " bytes)";
   if (S_ISREG(st.st_mode) && st.st_size > maxBytes) Refuse(tooLong);
