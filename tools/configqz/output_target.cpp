@@ -29,11 +29,18 @@ std::string OctalMode(mode_t mode) {
   return buffer;
 }
 
-// The path of the file a link leads to.
+// The path of the file a link leads to, through every link.
 std::string LinkTarget(const std::string& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return path;
   return resolved;
+}
+
+// What the link itself holds, for messages ("/proc/self/fd/1").
+std::string LinkText(const std::string& path) {
+  char text[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : path;
 }
 
 }  // namespace
@@ -79,7 +86,7 @@ OutputTarget CheckOutputTarget(std::string_view command, const std::string& path
              nothing);
     }
     target.path = LinkTarget(path);
-    named = path + " is a symbolic link to " + target.path + ", ";
+    named = path + " is a symbolic link to " + LinkText(path) + ", ";
   }
   target.device = st.st_dev;
   target.inode = st.st_ino;
