@@ -7,6 +7,11 @@
 #include "configqz/failure.h"
 #include "configqz/file_io.h"
 
+// The image folder under the prefix, as the install rules put it.
+#ifndef KIVO_IMAGE_DIR
+#define KIVO_IMAGE_DIR "lib/kivo"
+#endif
+
 namespace configqz {
 
 namespace {
@@ -26,7 +31,7 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ViewerImageFolders(const std::string& programDirectory) {
-  return {programDirectory, Parent(programDirectory) + "/lib/kivo"};
+  return {programDirectory, Parent(programDirectory) + "/" KIVO_IMAGE_DIR};
 }
 
 std::string FindViewerImage(const ViewerImage& image, std::string_view command) {
