@@ -312,6 +312,7 @@ class TextReader {
     if (stopped_) return;
     if (reading_ == Reading::Undecided) Decided(Reading::Utf8);  // pure ASCII
     if (lineOpen_ || out_.lines.empty()) EndLine();
+    if (stopped_) return;
     if (unnamedProblems_ > 0) {
       out_.problems.push_back(options_.label + ": and " + std::to_string(unnamedProblems_) +
                               " more problems like these");
