@@ -197,12 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Configqz, OutputTarget,
                          ::testing::Combine(::testing::Values("extract", "make"),
                                             ::testing::ValuesIn(kTargets)),
                          [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param)) + "_" +
-                                              std::get<1>(info.param).name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return CaseName(std::string(std::get<0>(info.param)) + "_" +
+                                           std::get<1>(info.param).name);
                          });
 
 // set writes the file it reads, so only a file that may be replaced is one it takes.

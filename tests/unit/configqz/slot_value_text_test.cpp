@@ -98,12 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Configqz, SlotValueText,
                          ::testing::Combine(::testing::Values("set", "make"),
                                             ::testing::ValuesIn(kValues)),
                          [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param)) + "_" +
-                                              std::get<1>(info.param).name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return CaseName(std::string(std::get<0>(info.param)) + "_" +
+                                           std::get<1>(info.param).name);
                          });
 
 }  // namespace

@@ -182,13 +182,8 @@ TEST_P(MakeInput, IsTakenOrRefusedSayingWhy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configqz, MakeInput, ::testing::ValuesIn(kInputs), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& ch : name) {
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Configqz, MakeInput, ::testing::ValuesIn(kInputs),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 // A source that never ends, repeating pattern, and counts what it gave.
 InputStream Endless(std::string pattern, int64_t& given) {
