@@ -18,7 +18,7 @@ configure = cmake -S . -B $(1) --log-level=WARNING \
 	$(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) >/dev/null
 
 .PHONY: all deps build programs dos run test test-plain test-asan build-plain build-asan \
-	test-load install bench fuzz clean
+	test-load install deb bench fuzz clean
 
 all: build
 
@@ -67,6 +67,13 @@ test-load:
 # Stripped programs; the viewer's document was attached after its image was stripped.
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package, $(BUILD)/kivo_VERSION_ARCH.deb, made by CPack from the install rules:
+# kivo, configqz, their manual pages, the guide and KIVO.EXE, installed under /usr.
+deb: deps
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
+	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz kivo-dos
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	bench/run $(BUILD)

@@ -19,6 +19,9 @@ constexpr std::string_view kUsage =
     "  info FILE                       show the slots and tail blocks of an executable\n"
     "  extract FILE [-o TEXT]          write the attached document back out\n"
     "\n"
+    "Exit status: 0 on success, 1 when a command refuses, with one line on standard\n"
+    "error for each problem.\n"
+    "\n"
     "'configqz COMMAND --help' describes one command; see also configqz(1).\n";
 
 }  // namespace

@@ -5,132 +5,11 @@
 #include <algorithm>
 
 #include "configqz/failure.h"
-#include "configqz/transliterate.h"
 #include "document/tail.h"
-#include "platform/cp437.h"
 
 namespace configqz {
 
-namespace {
-
-// Collects one line while the text is walked, and the problems found in it.
-struct LineBuilder {
-  const TextOptions& options;
-  ConvertedText& out;
-  std::string line;
-  int lineNumber = 1;
-  int column = 1;  // of the next source character, counted in characters from 1
-  bool tooLong = false;
-
-  std::string Where() const {
-    return options.label + ":" + std::to_string(lineNumber) + ":" + std::to_string(column);
-  }
-
-  void Add(char32_t ch, bool fromUtf8) {
-    if (ch == '\t' && !options.keepTabs) {
-      line.append(8 - line.size() % 8, ' ');
-    } else if (!fromUtf8 || ch == '\t') {
-      line.push_back(static_cast<char>(ch));
-    } else if (const auto code = kivo::UnicodeToCp437(ch)) {
-      line.push_back(static_cast<char>(*code));
-    } else if (options.strict) {
-      out.problems.push_back(Where() + ": " + CodePointName(ch) + " has no glyph in code page 437");
-    } else {
-      Replace(ch);
-    }
-    ++column;
-  }
-
-  // Writes the nearest text for ch and counts it; the first few different ones are examples.
-  void Replace(char32_t ch) {
-    const auto text = Transliterate(ch);
-    const std::string written = text ? *text : "?";
-    line += written;
-    Replacements& r = out.replaced;
-    ++r.count;
-    if (r.examples.size() == Replacements::kExamples ||
-        std::find(r.shown.begin(), r.shown.end(), ch) != r.shown.end()) {
-      return;
-    }
-    r.shown.push_back(ch);
-    std::string shown;
-    if (ch >= 0x20 && (ch < 0x7F || ch >= 0xA0)) {  // a control character is not shown
-      shown = " ";
-      kivo::AppendUtf8(shown, ch);
-    }
-    r.examples.push_back(Where() + ": " + CodePointName(ch) + shown + " written as " +
-                         (written.empty() ? std::string("nothing") : Cp437ToUtf8(written)) +
-                         (text ? "" : " (no transliteration)"));
-  }
-
-  void Invalid() {
-    out.problems.push_back(Where() + ": not valid UTF-8");
-    ++column;
-  }
-
-  // Ends the current line; false once the line limit is passed.
-  bool End() {
-    if (line.size() > static_cast<size_t>(kMaxLineLength) && !tooLong) {
-      tooLong = true;
-      out.problems.push_back(options.label + ":" + std::to_string(lineNumber) + ": line is " +
-                             std::to_string(line.size()) +
-                             " characters long; a line may have at most 32767");
-    }
-    if (out.lines.size() == static_cast<size_t>(kMaxLines)) {
-      out.problems.push_back(options.label + ": more than 16000 lines; a document may have " +
-                             "at most 16000");
-      return false;
-    }
-    out.lines.push_back(std::move(line));
-    line.clear();
-    ++lineNumber;
-    column = 1;
-    return true;
-  }
-};
-
-}  // namespace
-
-ConvertedText ConvertText(std::string_view bytes, const TextOptions& options) {
-  ConvertedText out;
-  Encoding encoding = options.encoding;
-  if (encoding == Encoding::Auto) {
-    encoding = IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp437;
-  }
-  const bool utf8 = encoding == Encoding::Utf8;
-  size_t at = 0;
-  // A byte order mark says how the file is encoded; it is not part of the text.
-  if (utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
-
-  LineBuilder builder{options, out, {}};
-  bool lineOpen = false;  // characters since the last line end
-  while (at < bytes.size()) {
-    const char c = bytes[at];
-    if (c == '\n' || c == '\r') {
-      at += (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ? 2 : 1;
-      lineOpen = false;
-      if (!builder.End()) return out;
-      continue;
-    }
-    lineOpen = true;
-    if (!utf8) {
-      builder.Add(static_cast<uint8_t>(c), false);
-      ++at;
-      continue;
-    }
-    size_t length = 0;
-    if (const auto ch = DecodeUtf8(bytes, at, length)) {
-      builder.Add(*ch, true);
-    } else {
-      builder.Invalid();
-    }
-    at += length;
-  }
-  if (lineOpen || out.lines.empty()) builder.End();
-  return out;
-}
-
-std::string BuildDocumentBlock(const std::vector<std::string>& lines) {
+std::string DocumentBlockHeader(const std::vector<std::string>& lines) {
   const auto lineCount = static_cast<int16_t>(lines.size());
   int32_t longestLine = 0;
   for (const std::string& line : lines) {
@@ -145,10 +24,6 @@ std::string BuildDocumentBlock(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     end += static_cast<int32_t>(line.size()) + 2;
     kivo::AppendInt32LE(block, end - 1);  // the CR, counted from 1
-  }
-  for (const std::string& line : lines) {
-    block += line;
-    block += "\r\n";
   }
   return block;
 }

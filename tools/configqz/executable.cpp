@@ -3,6 +3,7 @@
 #include "configqz/executable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "configqz/failure.h"
@@ -27,7 +28,8 @@ kivo::ByteReader ReaderOver(const std::string& bytes) {
 Executable LoadExecutable(const std::string& path) {
   Executable exe;
   exe.path = path;
-  exe.bytes = ReadWholeFile(path);
+  // File positions in a KIVO executable are signed 32-bit, so no larger file is one.
+  exe.bytes = ReadWholeFile(path, INT32_MAX, "a KIVO executable");
   const auto image = kivo::FindImageLength(ReaderOver(exe.bytes));
   if (!image) {
     const bool elf = exe.bytes.size() >= 4 && std::memcmp(exe.bytes.data(),

@@ -8,6 +8,7 @@
 #include "configqz/executable.h"
 #include "configqz/failure.h"
 #include "configqz/file_io.h"
+#include "configqz/output_target.h"
 #include "configqz/text_codec.h"
 
 namespace configqz {
@@ -16,7 +17,11 @@ constexpr const char* kExtractHelp =
     "Usage: configqz extract FILE [-o TEXT] [--encoding utf-8|cp437]\n"
     "Writes the document attached to the KIVO executable FILE, one line per line with\n"
     "LF line ends, to TEXT or to standard output. utf-8 (the default) shows each byte\n"
-    "by its PC glyph; cp437 writes the bytes as stored.\n";
+    "by its PC glyph; cp437 writes the bytes as stored.\n"
+    "\n"
+    "TEXT is a new file or a regular file, which is replaced; - and a name of standard\n"
+    "output (/dev/stdout) write to standard output. A device, FIFO, socket, directory,\n"
+    "read-only file or FILE itself is refused with status 1, and nothing is written.\n";
 
 int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::ostream&) {
   static const std::vector<OptionRule> kExtractOptions = {{"--output", "-o", true},
@@ -33,10 +38,13 @@ int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::os
     utf8 = *encoding == Encoding::Utf8;
   }
   const std::string& path = args.operands[0];
-  const auto output = args.Value("--output");
-  if (output && SameFile(*output, path)) {
-    Refuse("extract: the output " + *output + " is the executable " + path +
-           "; it would be replaced");
+  const OutputTarget target =
+      CheckOutputTarget("extract", args.Value("--output").value_or("-"), true);
+  if (IsSameFile(target, path)) {
+    const std::string output = target.kind == TargetKind::StandardOutput
+                                   ? std::string("standard output")
+                                   : "the output " + *args.Value("--output");
+    Refuse("extract: " + output + " is the executable " + path + "; it would be replaced");
   }
   const Executable exe = LoadExecutable(path);
   const int64_t documentOffset = DocumentBlockOffset(exe);
@@ -49,11 +57,10 @@ int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::os
     text += utf8 ? Cp437ToUtf8(line) : line;
     text += '\n';
   }
-  if (!output) {
+  if (target.kind == TargetKind::StandardOutput) {
     out << text;
     return 0;
   }
-  const std::string target = ResolvedPath(*output);
   ReplaceFile(target, text, ReplacementMode(target));
   return 0;
 }

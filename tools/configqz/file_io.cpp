@@ -1,5 +1,6 @@
 // POSIX file handling for configqz. A write never truncates its target: the bytes go to a
-// fresh temporary file beside it, which is flushed, given its mode and renamed over it.
+// fresh temporary file beside it, which is flushed, given its mode and renamed over it. What
+// may be a target at all is output_target.cpp's to say.
 #include "configqz/file_io.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -38,10 +40,26 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-namespace {
-
-// Everything left to read on fd; refuses with "LABEL: <reason>". Does not close fd.
-std::string ReadAll(int fd, const std::string& label) {
+std::string ReadWholeFile(const std::string& path, int64_t maxBytes, std::string_view what,
+                          bool anyKind) {
+  // Opened without waiting, so that a FIFO without a writer is refused rather than waited on;
+  // a file of any kind then reads as usual.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Refuse(path + ": " + Reason());
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Refuse(path + ": " + Reason());
+  if (S_ISDIR(st.st_mode)) Refuse(path + ": is a directory");
+  if (!anyKind && !S_ISREG(st.st_mode)) {
+    Refuse(path + ": is " + FileKindName(st.st_mode) + ", not a regular file");
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) Refuse(path + ": " + Reason());
+  const std::string tooLong = path + ": longer than " + std::string(what) + " can be (" +
+                              std::to_string(maxBytes) + " bytes)";
+  if (S_ISREG(st.st_mode) && st.st_size > maxBytes) Refuse(tooLong);
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -49,33 +67,12 @@ std::string ReadAll(int fd, const std::string& label) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      Refuse(label + ": " + Reason());
+      Refuse(path + ": " + Reason());
     }
+    if (static_cast<int64_t>(bytes.size()) + n > maxBytes) Refuse(tooLong);
     bytes.append(buffer, static_cast<size_t>(n));
   }
   return bytes;
-}
-
-}  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Refuse(path + ": " + Reason());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const std::string why = S_ISDIR(st.st_mode) ? "is a directory" : Reason();
-    ::close(fd);
-    Refuse(path + ": " + why);
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  return ReadAll(fd, path);
-}
-
-std::string ReadStandardInput() {
-  return ReadAll(STDIN_FILENO, "standard input");
 }
 
 std::string CurrentDate() {
@@ -87,52 +84,89 @@ std::string CurrentDate() {
   return buffer;
 }
 
-void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
+namespace {
+
+// Writes everything, retrying short writes; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Writes the pieces through a buffer, so that many small pieces (lines) cost few writes.
+bool WritePieces(int fd, std::span<const std::string_view> pieces) {
+  std::string buffer;
+  constexpr size_t kBuffer = 1 << 16;
+  buffer.reserve(kBuffer);
+  for (std::string_view piece : pieces) {
+    if (buffer.size() + piece.size() > kBuffer) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+    if (piece.size() >= kBuffer) {
+      if (!WriteAll(fd, piece)) return false;
+    } else {
+      buffer += piece;
+    }
+  }
+  return WriteAll(fd, buffer);
+}
+
+// Moves temp to the target's path: without replacing anything for a new file, and only while
+// the path still names the regular file that was checked for an existing one. The reason
+// when it could not; empty when it did.
+std::string MoveIntoPlace(const std::string& temp, const OutputTarget& target) {
+  const char* to = target.path.c_str();
+  if (target.kind == TargetKind::NewFile) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to, RENAME_NOREPLACE) == 0) return "";
+    if (errno == EEXIST) return "something was made there meanwhile";
+    if (errno != EINVAL && errno != ENOSYS) return Reason();
+    // A file system without RENAME_NOREPLACE: a link does not replace either.
+    if (::link(temp.c_str(), to) != 0) {
+      return errno == EEXIST ? "something was made there meanwhile" : Reason();
+    }
+    ::unlink(temp.c_str());
+    return "";
+  }
+  struct stat st {};
+  if (::lstat(to, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != target.device ||
+      st.st_ino != target.inode) {
+    return "it was replaced by something else meanwhile";
+  }
+  return ::rename(temp.c_str(), to) == 0 ? "" : Reason();
+}
+
+}  // namespace
+
+void ReplaceFile(const OutputTarget& target, std::span<const std::string_view> pieces,
+                 mode_t mode) {
+  const std::string& path = target.path;
   const std::string directory = DirectoryOf(path);
   std::string temp = directory + "/." + BaseName(path) + ".configqz-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) Refuse("cannot create a file in " + directory + ": " + Reason());
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  bool ok = WritePieces(fd, pieces) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  std::string why = ok ? std::string() : Reason();
+  if (::close(fd) != 0 && ok) ok = false, why = Reason();
+  if (ok) {
+    why = MoveIntoPlace(temp, target);
+    ok = why.empty();
   }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const std::string why = ok ? std::string() : Reason();
-  if (::close(fd) != 0 && ok) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
-    const std::string reason = why.empty() ? Reason() : why;
     ::unlink(temp.c_str());
-    Refuse(path + ": " + reason);
+    Refuse(path + ": " + why + "; nothing was written");
   }
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-std::string ResolvedPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
-}
-
-mode_t FileMode(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) Refuse(path + ": " + Reason());
-  return st.st_mode & 07777;
+void ReplaceFile(const OutputTarget& target, std::string_view bytes, mode_t mode) {
+  ReplaceFile(target, std::span<const std::string_view>(&bytes, 1), mode);
 }
 
 std::string ModificationDate(const std::string& path) {
@@ -146,10 +180,8 @@ std::string ModificationDate(const std::string& path) {
   return buffer;
 }
 
-mode_t ReplacementMode(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  return DefaultFileMode();
+mode_t ReplacementMode(const OutputTarget& target) {
+  return target.kind == TargetKind::ExistingFile ? target.mode : DefaultFileMode();
 }
 
 mode_t DefaultFileMode() {

@@ -1,35 +1,34 @@
-// Files for configqz: whole-file reads, and writes that go to a temporary file in the
+// Files for configqz: bounded whole-file reads, and writes that go to a temporary file in the
 // target's directory and are renamed into place, so a target is either old or complete.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "configqz/output_target.h"
 
 namespace configqz {
 
-// The whole file; refuses with "PATH: <reason>".
-std::string ReadWholeFile(const std::string& path);
+// The whole file, at most maxBytes long; refuses with "PATH: <reason>", and with what it is
+// when it is longer. Unless anyKind, only a regular file is read: a device or a FIFO could
+// hold any amount.
+std::string ReadWholeFile(const std::string& path, int64_t maxBytes, std::string_view what,
+                          bool anyKind = false);
 
-// Everything on standard input; refuses with "standard input: <reason>".
-std::string ReadStandardInput();
+// Writes the pieces, in order, as the file the target names (NewFile or ExistingFile) through
+// a temporary file and rename, with that mode (umask does not apply). A new file never
+// replaces one that appeared meanwhile, an existing one is replaced only while the path still
+// names it. Nothing is left behind on failure.
+void ReplaceFile(const OutputTarget& target, std::span<const std::string_view> pieces, mode_t mode);
+void ReplaceFile(const OutputTarget& target, std::string_view bytes, mode_t mode);
 
-// Writes bytes to path through a temporary file and rename, with that mode (umask does not
-// apply). Nothing is left behind on failure.
-void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode);
-
-// True when both paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b);
-
-// The path a symbolic link leads to, so that replacing a file keeps the link; path itself
-// when it is no link or cannot be resolved.
-std::string ResolvedPath(const std::string& path);
-
-// Permission bits of an existing file; refuses when it cannot be examined.
-mode_t FileMode(const std::string& path);
-
-// Permission bits a replacement for path gets: those of the file there, else the default.
-mode_t ReplacementMode(const std::string& path);
+// Permission bits a replacement for the target gets: those of the file there, else the
+// default.
+mode_t ReplacementMode(const OutputTarget& target);
 
 // Modification time as MM/DD/YY HH:MM in local time.
 std::string ModificationDate(const std::string& path);

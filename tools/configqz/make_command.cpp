@@ -1,5 +1,9 @@
 // configqz make: a copy of the viewer image without its tail, the slots rewritten, then the
 // logo block and the document block. Everything is checked before one byte is written.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <ostream>
 
 #include "configqz/arguments.h"
@@ -8,9 +12,11 @@
 #include "configqz/executable.h"
 #include "configqz/failure.h"
 #include "configqz/file_io.h"
+#include "configqz/input_stream.h"
 #include "configqz/logo_block.h"
 #include "configqz/slot_values.h"
 #include "configqz/text_codec.h"
+#include "configqz/viewer_images.h"
 
 namespace configqz {
 
@@ -24,7 +30,8 @@ constexpr const char* kMakeHelp =
     "(\"-\" for a typographic hyphen, \"EUR\" for the euro sign, \"?\" when there is none)\n"
     "and counted on standard error.\n"
     "\n"
-    "  -o, --output OUTPUT    the executable to write (required)\n"
+    "  -o, --output OUTPUT    the executable to write (required): a new file or a regular\n"
+    "                         file, which is replaced; anything else is refused\n"
     "  --title T              title on the status line, at most 30 characters\n"
     "                         (default: the name of TEXT, or of OUTPUT for -)\n"
     "  --date D               date text, at most 14 characters\n"
@@ -35,14 +42,25 @@ constexpr const char* kMakeHelp =
     "  --defaults OPTS        default options, at most 20 characters\n"
     "                         (default: \"/-MONO /PLPT1: . ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
-    "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
+    "  --viewer PATH          the viewer to copy (default: kivo beside configqz, else in\n"
+    "                         the installed lib/kivo folder)\n"
     "  --dos                  make a document for DOS: the viewer is the DOS viewer\n"
-    "                         (default: KIVO.EXE beside configqz)\n"
-    "  --encoding E           auto (default), utf-8 or cp437\n"
+    "                         (default: KIVO.EXE, found as kivo is)\n"
+    "  --encoding E           auto (default), utf-8 or cp437; auto reads a text that is\n"
+    "                         UTF-8 but for a few stray bytes as UTF-8 (each stray byte\n"
+    "                         written as ? and reported), any other as cp437\n"
     "  --strict               refuse, naming each one, UTF-8 characters without a glyph\n"
+    "                         and bytes that are not UTF-8\n"
+    "  --binary               take input that does not look like text (NUL bytes, runs of\n"
+    "                         control bytes, a compressed file or a program)\n"
     "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n"
     "  --allow-stray-markers  accept an opening marker that also occurs outside its slot\n"
-    "                         when exactly one occurrence begins a whole slot\n";
+    "                         when exactly one occurrence begins a whole slot\n"
+    "\n"
+    "Refused, with status 1 and nothing written: a text of more than 16000 lines or with a\n"
+    "line over 32767 characters (reading stops there), input that is not text (without\n"
+    "--binary), and an OUTPUT that is a device, FIFO, socket, directory, read-only file or\n"
+    "one of the input files.\n";
 
 const std::vector<OptionRule> kMakeOptions = {
     {"--output", "-o", true},   {"--title", "", true},
@@ -51,9 +69,13 @@ const std::vector<OptionRule> kMakeOptions = {
     {"--viewer", "", true},     {"--encoding", "", true},
     {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
     {"--strict", "", false},    {"--dos", "", false},
+    {"--binary", "", false},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
+
+// Far above any logo block (at most 4,596 bytes) or picture; the file may be a pipe.
+constexpr int64_t kMaxLogoFile = 1 << 20;
 
 // A value derived from a file name: converted, then cut to the field.
 // Unless strict, a character without a glyph becomes its nearest text, as in the document.
@@ -80,20 +102,12 @@ std::string DefaultName(const std::string& output) {
   return base;
 }
 
-void RefuseSameFile(const std::string& output, const std::string& input, const char* what) {
-  if (SameFile(output, input)) {
+void RefuseSameFile(const OutputTarget& target, const std::string& output, const std::string& input,
+                    const char* what) {
+  if (IsSameFile(target, input)) {
     Refuse("make: the output " + output + " is the " + what + " " + input +
            "; it would be replaced");
   }
-}
-
-// The one report of characters that were replaced: how many, and a few with their places.
-void ReportReplacements(const Replacements& r, const std::string& label, std::ostream& err) {
-  if (r.count == 0) return;
-  err << "configqz: make: " << label << ": replaced " << r.count
-      << (r.count == 1 ? " character that has" : " characters that have")
-      << " no glyph in code page 437 (--strict refuses them), for example:\n";
-  for (const std::string& example : r.examples) err << "configqz:   " << example << "\n";
 }
 
 }  // namespace
@@ -114,22 +128,30 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   textOptions.label = fromInput ? "standard input" : textPath;
   textOptions.keepTabs = args.Has("--keep-tabs");
   textOptions.strict = args.Has("--strict");
+  textOptions.binary = args.Has("--binary");
   if (const auto name = args.Value("--encoding")) {
     const auto encoding = ParseEncoding(*name);
     if (!encoding) Refuse("make: --encoding must be auto, utf-8 or cp437, not " + *name);
     textOptions.encoding = *encoding;
   }
   const bool dos = args.Has("--dos");
+  const auto givenViewer = args.Value("--viewer");
   const std::string viewerPath =
-      args.Value("--viewer").value_or(ProgramDirectory() + (dos ? "/KIVO.EXE" : "/kivo"));
+      givenViewer ? *givenViewer : FindViewerImage(dos ? kDosViewer : kNativeViewer, "make");
   const auto logoPath = args.Value("--logo");
 
-  if (!fromInput) RefuseSameFile(*output, textPath, "text file");
-  RefuseSameFile(*output, viewerPath, "viewer");
-  if (logoPath) RefuseSameFile(*output, *logoPath, "logo file");
+  // What is written is checked first: nothing is read for an output that must not be written.
+  const OutputTarget target = CheckOutputTarget("make", *output, false);
+  if (!fromInput) RefuseSameFile(target, *output, textPath, "text file");
+  if (fromInput && IsOpenFile(target, STDIN_FILENO)) {
+    Refuse("make: the output " + *output + " is standard input; it would be replaced");
+  }
+  RefuseSameFile(target, *output, viewerPath, "viewer");
+  if (logoPath) RefuseSameFile(target, *output, *logoPath, "logo file");
 
-  // Slot values first: a refused value costs no reading of large files.
-  SlotValues fields = SlotFieldsFromOptions(args);
+  // Slot values, the logo and the viewer next: a refusal costs no reading of a large text.
+  SlotReplacements slotReplacements;
+  SlotValues fields = SlotFieldsFromOptions(args, textOptions.strict, slotReplacements);
   if (!fields[kNameSlot])
     fields[kNameSlot] = DerivedField(kNameSlot, DefaultName(*output), "--name", textOptions.strict);
   if (!fields[kTitleSlot]) {
@@ -142,17 +164,9 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   }
   if (!fields[kDefaultsSlot]) fields[kDefaultsSlot] = PaddedField(kDefaultsSlot, kDefaultOptions);
 
-  const std::string text = fromInput ? ReadStandardInput() : ReadWholeFile(textPath);
-  const ConvertedText converted = ConvertText(text, textOptions);
-  if (!converted.problems.empty()) {
-    for (const std::string& problem : converted.problems) err << "configqz: " << problem << "\n";
-    err << "configqz: make: " << output->c_str() << " not written\n";
-    return 1;
-  }
-
   Logo logo;
-  if (logoPath) logo = ReadLogoFile(ReadWholeFile(*logoPath), *logoPath);
-
+  if (logoPath)
+    logo = ReadLogoFile(ReadWholeFile(*logoPath, kMaxLogoFile, "a logo file", true), *logoPath);
   const Executable viewer = LoadExecutable(viewerPath);
   if (dos && viewer.image.kind != kivo::ImageKind::Mz) {
     Refuse("make: --dos needs a DOS viewer (an MZ executable); " + viewerPath + " is " +
@@ -161,11 +175,32 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   std::string image(viewer.Image());
   const auto offsets = LocateSlots(image, viewerPath, args.Has("--allow-stray-markers"));
   WriteSlots(image, offsets, fields);
+  const std::string logoBlock = BuildLogoBlock(logo);
 
-  image += BuildLogoBlock(logo);
-  image += BuildDocumentBlock(converted.lines);
-  ReplaceFile(*output, image, 0755);
-  ReportReplacements(converted.replaced, textOptions.label, err);
+  // The text last, read once: it stops at the first limit, the room the tail has included.
+  const int64_t tableBytes = 10 + 4 * (int64_t{kMaxLines} + 1);
+  textOptions.maxTextBytes = std::min<int64_t>(
+      kMaxTextBytes,
+      INT32_MAX - static_cast<int64_t>(image.size() + logoBlock.size()) - tableBytes);
+  const TextInputFile input(textPath);
+  InputStream stream = input.Stream();
+  const ConvertedText converted = ReadDocumentText(stream, textOptions);
+  if (!converted.problems.empty()) {
+    for (const std::string& problem : converted.problems) err << "configqz: " << problem << "\n";
+    err << "configqz: make: " << output->c_str() << " not written\n";
+    return 1;
+  }
+
+  const std::string header = DocumentBlockHeader(converted.lines);
+  std::vector<std::string_view> pieces = {image, logoBlock, header};
+  pieces.reserve(3 + 2 * converted.lines.size());
+  for (const std::string& line : converted.lines) {
+    pieces.push_back(line);
+    pieces.push_back("\r\n");
+  }
+  ReplaceFile(target, pieces, 0755);
+  ReportReading(converted, "make", textOptions.label, err);
+  ReportSlotReplacements(slotReplacements, "make", err);
   return 0;
 }
 

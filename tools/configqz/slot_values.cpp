@@ -10,16 +10,26 @@ std::string SlotOption(SlotId id) {
   return "--" + std::string(SlotFormats()[static_cast<size_t>(id)].key);
 }
 
-SlotValues SlotFieldsFromOptions(const Arguments& args) {
+SlotValues SlotFieldsFromOptions(const Arguments& args, bool strict, SlotReplacements& replaced) {
   SlotValues fields;
   for (int id = 0; id < kSlotCount; ++id) {
     const auto slot = static_cast<SlotId>(id);
+    const auto index = static_cast<size_t>(id);
     if (const auto value = args.Value(SlotOption(slot))) {
-      const std::string bytes = ValueToCp437(*value, SlotFormats()[static_cast<size_t>(id)].key);
-      fields[static_cast<size_t>(id)] = PaddedField(slot, bytes);
+      const std::string bytes =
+          ValueToCp437(*value, SlotFormats()[index].key, strict ? nullptr : &replaced[index]);
+      fields[index] = PaddedField(slot, bytes);
     }
   }
   return fields;
+}
+
+void ReportSlotReplacements(const SlotReplacements& replaced, std::string_view command,
+                            std::ostream& err) {
+  for (int id = 0; id < kSlotCount; ++id) {
+    const auto index = static_cast<size_t>(id);
+    ReportReplacements(replaced[index], command, SlotFormats()[index].key, err);
+  }
 }
 
 }  // namespace configqz

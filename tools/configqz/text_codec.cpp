@@ -2,7 +2,9 @@
 // Decoding is strict: a byte that is not part of a well-formed sequence is never guessed at.
 #include "configqz/text_codec.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "configqz/failure.h"
 #include "configqz/transliterate.h"
@@ -54,25 +56,56 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::optional<uint8_t> GlyphCode(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
+  struct Entry {
+    char32_t ch;
+    uint8_t code;
+  };
+  // The table read backwards; where two codes show one character, the lower one counts.
+  static const std::vector<Entry> table = [] {
+    std::vector<Entry> entries;
+    for (int code = 1; code < 256; ++code) {
+      const char32_t c = kivo::Cp437ToUnicode(static_cast<uint8_t>(code));
+      if (c >= 0x20 && (code < 0x20 || code >= 0x7F))
+        entries.push_back({c, static_cast<uint8_t>(code)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.ch < b.ch; });
+    return entries;
+  }();
+  const auto it = std::lower_bound(table.begin(), table.end(), ch,
+                                   [](const Entry& e, char32_t c) { return e.ch < c; });
+  if (it == table.end() || it->ch != ch) return std::nullopt;
+  return it->code;
+}
+
 std::string CodePointName(char32_t ch) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(ch));
   return buffer;
 }
 
-std::string ValueToCp437(std::string_view value, std::string_view what) {
+std::string ValueToCp437(std::string_view value, std::string_view what, Replacements* replaced) {
   if (!IsValidUtf8(value)) return std::string(value);
   std::string out;
   size_t at = 0;
-  while (at < value.size()) {
+  for (long column = 1; at < value.size(); ++column) {
     size_t length = 0;
     const char32_t ch = *DecodeUtf8(value, at, length);
-    const auto code = kivo::UnicodeToCp437(ch);
-    if (!code) {
-      Refuse(std::string(what) + ": " + CodePointName(ch) + " has no glyph in code page 437");
-    }
-    out.push_back(static_cast<char>(*code));
     at += length;
+    if (const auto code = GlyphCode(ch)) {
+      out.push_back(static_cast<char>(*code));
+      continue;
+    }
+    const std::string refusal =
+        std::string(what) + ": " + CodePointName(ch) + " has no glyph in code page 437";
+    if (replaced == nullptr) Refuse(refusal);
+    const auto text = Transliterate(ch);
+    if (!text) Refuse(refusal + " and nothing stands for it");
+    out += *text;
+    RecordReplacement(*replaced, ch, text,
+                      [&] { return std::string(what) + ":" + std::to_string(column); });
   }
   return out;
 }
@@ -84,7 +117,7 @@ std::string NearestCp437(std::string_view value) {
   while (at < value.size()) {
     size_t length = 0;
     const char32_t ch = *DecodeUtf8(value, at, length);
-    if (const auto code = kivo::UnicodeToCp437(ch)) {
+    if (const auto code = GlyphCode(ch)) {
       out.push_back(static_cast<char>(*code));
     } else {
       out += Transliterate(ch).value_or("?");

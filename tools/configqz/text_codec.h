@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "configqz/replacements.h"
+
 namespace configqz {
 
 enum class Encoding { Auto, Utf8, Cp437 };
@@ -19,13 +21,19 @@ std::optional<Encoding> ParseEncoding(std::string_view name);
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t at, size_t& length);
 bool IsValidUtf8(std::string_view text);
 
+// The code page 437 code whose glyph is ch, as kivo::UnicodeToCp437 gives it, by a table
+// built once (a document asks for every character it holds).
+std::optional<uint8_t> GlyphCode(char32_t ch);
+
 // "U+2500" style.
 std::string CodePointName(char32_t ch);
 
 // A configuration value from the command line as code page 437 bytes: valid UTF-8 is
-// converted (every character must have a glyph), other bytes are taken as they are.
-// Refuses, naming the value, when a character has no glyph.
-std::string ValueToCp437(std::string_view value, std::string_view what);
+// converted, other bytes are taken as they are. A character without a glyph becomes its
+// nearest text, counted in replaced at "WHAT:COLUMN"; without replaced (strict), or when
+// nothing stands for it, it is refused, naming the value.
+std::string ValueToCp437(std::string_view value, std::string_view what,
+                         Replacements* replaced = nullptr);
 
 // A value configqz derives itself (a title from a file name) as code page 437 bytes: valid
 // UTF-8 is converted, a character without a glyph becoming its transliteration or "?";

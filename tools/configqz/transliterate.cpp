@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 
@@ -74,9 +75,7 @@ class Converter {
   iconv_t cd_;
 };
 
-}  // namespace
-
-std::optional<std::string> Transliterate(char32_t ch) {
+std::optional<std::string> Lookup(char32_t ch) {
   if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return std::nullopt;  // control characters
   static Converter converter;
   if (auto text = converter.Convert(ch)) return text;
@@ -84,6 +83,16 @@ std::optional<std::string> Transliterate(char32_t ch) {
     if (m.ch == ch) return std::string(m.text);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Transliterate(char32_t ch) {
+  // A text repeats its few characters without a glyph many times; iconv is asked once each.
+  static std::unordered_map<char32_t, std::optional<std::string>> known;
+  const auto it = known.find(ch);
+  if (it != known.end()) return it->second;
+  return known.emplace(ch, Lookup(ch)).first->second;
 }
 
 }  // namespace configqz

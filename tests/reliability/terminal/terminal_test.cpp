@@ -30,8 +30,9 @@ class TempDir {
   std::string path_;
 };
 
-// A self-displaying document made by configqz from this text.
-std::string MakeDocument(const TempDir& dir, const std::string& text) {
+// A self-displaying document made by configqz from this text, with extra configqz options.
+std::string MakeDocument(const TempDir& dir, const std::string& text,
+                         const std::vector<std::string>& extra = {}) {
   std::string source = dir.path() + "/doc.txt";
   std::string out = dir.path() + "/doc";
   std::ofstream(source, std::ios::binary) << text;
@@ -41,6 +42,7 @@ std::string MakeDocument(const TempDir& dir, const std::string& text) {
 #ifdef KIVO_ATTACH_BY_WHOLE_SLOT
   args.push_back("--allow-stray-markers");  // sanitizer type names repeat a slot marker
 #endif
+  args.insert(args.end(), extra.begin(), extra.end());
   PipedRun made = RunWithPipes(args, 60);
   EXPECT_TRUE(made.status.exited && made.status.code == 0) << made.err;
   return out;
@@ -160,7 +162,8 @@ TEST(TerminalBytes, EveryByteOfADocumentIsShownAndNoneReachesTheTerminalRaw) {
   const std::string hostile = retitle +
                               "\x1b[?1049h\x1b"
                               "c\x1b[2J\x1b[31mred\x1bP+q\x1b\\";
-  std::string exe = MakeDocument(dir, "first\n" + all + "\n" + hostile + "\nlast\n");
+  // NUL and runs of control bytes are not text: configqz takes them only with --binary.
+  std::string exe = MakeDocument(dir, "first\n" + all + "\n" + hostile + "\nlast\n", {"--binary"});
   auto t = Start(exe, dir);
   WaitForFirstScreen(*t);
   ASSERT_TRUE(t->WaitForText("last", 30)) << t->ScreenText();
