@@ -207,6 +207,7 @@ std::string DosSystem::CommandTail() {
 }
 
 int DosSystem::Open(std::string_view name, FileMode mode) {
+  display_.ShowBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
   bool raw = false;
   const bool deviceForm = DeviceForm(name, raw);
   const std::string_view dosName = deviceForm ? name.substr(0, name.find(':')) : name;
@@ -286,6 +287,7 @@ int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t co
   if (position < 1 || count < 0)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kRead);
   if (file.device || count == 0) return 0;
+  display_.ShowBeforeSlowStep(true);
   const uint16_t h = static_cast<uint16_t>(handle);
   const int32_t at = dos::Seek(h, position - 1, 0);
   if (at < 0) Fail(static_cast<uint16_t>(-at), file_place::kRead);
@@ -307,6 +309,7 @@ bool DosSystem::ReadLine(int handle, std::string& line) {
   if (file.device) return false;
   const uint16_t h = static_cast<uint16_t>(handle);
   return file.lines.Next(line, [&](std::string& pending) {
+    display_.ShowBeforeSlowStep(true);
     char chunk[256];
     dos_guard_take_mark();
     const int32_t n = Guarded(dos::Read(h, chunk, sizeof chunk));
@@ -320,6 +323,7 @@ void DosSystem::Write(int handle, std::string_view bytes) {
   File& file = Known(handle);
   if (file.mode == FileMode::Input)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
+  display_.ShowBeforeSlowStep();
   const uint16_t h = static_cast<uint16_t>(handle);
   dos_guard_take_mark();
   while (!bytes.empty()) {
@@ -337,6 +341,7 @@ void DosSystem::Write(int handle, std::string_view bytes) {
 
 void DosSystem::Close(int handle) {
   if (handle < 0 || handle >= kMaxHandles || !files_[handle].open) return;
+  display_.ShowBeforeSlowStep();
   const bool device = files_[handle].device;
   files_[handle] = File{};
   dos_guard_take_mark();

@@ -24,7 +24,8 @@ namespace {
 
 class Probe {
  public:
-  Probe() : runtime_(display_, video_), dos_(runtime_) {
+  Probe() : runtime_(display_), dos_(runtime_, display_) {
+    display_.Attach(&video_);
     runtime_.SetDos(&dos_);
     dos_guard_install();  // as the viewer's machine does
     display_.Start();
