@@ -108,7 +108,7 @@ bool Dosbox(const fs::path& home, const fs::path& conf, int timeoutSeconds) {
 }  // namespace
 
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
-                  const std::string& machine, int timeoutSeconds) {
+                  const std::string& machine, int timeoutSeconds, const std::string& cycles) {
   char pattern[] = "/tmp/kivo-dosbox-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path home = pattern;
@@ -123,11 +123,12 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   std::string script = "@ECHO OFF\r\n";
   for (const std::string& line : batch) script += line + "\r\n";
   WriteFile(drive / "RUN.BAT", script);
-  // A later [dosbox] section adds to the first one.
-  WriteFile(home / "dosbox.conf",
-            std::string(kConfiguration) + "mount a \"" + (home / "a").string() +
-                "\" -t floppy\nmount c \"" + drive.string() +
-                "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine + "\n");
+  // A later section adds to the first one of its name.
+  WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount a \"" +
+                                      (home / "a").string() + "\" -t floppy\nmount c \"" +
+                                      drive.string() +
+                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine +
+                                      "\n[cpu]\ncycles=" + cycles + "\n");
   const bool ended = Dosbox(home, home / "dosbox.conf", timeoutSeconds);
   Files result;
   for (const auto& entry : fs::directory_iterator(drive))

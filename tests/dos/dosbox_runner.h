@@ -17,9 +17,12 @@ using Files = std::map<std::string, std::string>;
 // Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
 // Drive A: is an empty floppy drive.
 // A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".
-// machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...
+// machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...; cycles is
+// DOSBox's CPU speed: "max", or "fixed 3000" (3,000 instructions a millisecond of emulated
+// time, about a 386) for figures of emulated time.
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
-                  const std::string& machine = "svga_s3", int timeoutSeconds = 60);
+                  const std::string& machine = "svga_s3", int timeoutSeconds = 60,
+                  const std::string& cycles = "max");
 
 // Batch lines that write the exit code of the command before them to file: IF ERRORLEVEL n
 // holds for every code of n or more, so each n up to 255 sets RC in turn.

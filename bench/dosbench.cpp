@@ -1,0 +1,82 @@
+// KIVO.EXE's cost in emulated time: DOSBox at a fixed speed (cycles=fixed 3000, about a 386
+// at 16 MHz), the bench's prose document attached to the DOS viewer image, and the key
+// feeder's timer (KEYFEED /T) around the start and around each of 10 Down and 5 PgDn
+// steps. Each time runs from the EXEC or the key until the viewer waits for a key again.
+//   dosbench DOCUMENT.TXT [CYCLES]      CYCLES: DOSBox's cycles setting, "fixed 3000" if left out
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosbox_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dosbench DOCUMENT.TXT [CYCLES]\n");
+    return 2;
+  }
+  const std::string cycles = argc > 2 ? argv[2] : "fixed 3000";
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dosbench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" + argv[1] + "' -o '" +
+                              (dir / "DOC.EXE").string() + "' --viewer '" + KIVO_DOS_DIR +
+                              "/kivo-image.exe' --name KIVO >/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "dosbench: %s failed\n", command.c_str());
+    fs::remove_all(dir);
+    return 1;
+  }
+  const std::string document = ReadFile(dir / "DOC.EXE");
+  fs::remove_all(dir);
+
+  // A DOS command line holds 126 characters: 15 timed keys and Esc.
+  constexpr int kDowns = 10, kPages = 5;
+  std::string feed = "KEYFEED /N /T";
+  for (int i = 0; i < kDowns; ++i) feed += " T5000";
+  for (int i = 0; i < kPages; ++i) feed += " T5100";
+  feed += " 011B";
+  kivo::dostest::Files got = kivo::dostest::RunInDosbox(
+      {{"DOC.EXE", document}, {"KEYFEED.EXE", ReadFile(fs::path(KIVO_DOS_DIR) / "keyfeed.exe")}},
+      {feed, "DOC", "KEYFEED /D"}, "svga_s3", 600, cycles);
+  if (got.count("TIMEOUT") != 0 || got.count("TIMES.TXT") == 0) {
+    std::fprintf(stderr, "dosbench: the DOSBox run gave no times\n");
+    return 1;
+  }
+  // Counts of the timer chip, 1,193,182 a second.
+  std::vector<double> start, down, page;
+  std::istringstream lines(got["TIMES.TXT"]);
+  for (std::string what, counts; lines >> what >> counts;) {
+    const double ms = std::stod(counts) / 1193.182;
+    (what == "start" ? start : what == "5000" ? down : page).push_back(ms);
+  }
+  std::printf("KIVO.EXE in DOSBox, cycles=%s, emulated milliseconds (median)\n", cycles.c_str());
+  std::printf("first screen (EXEC to the first key wait)  %8.2f\n", Median(start));
+  std::printf("Down (of %2zu)                               %8.2f\n", down.size(), Median(down));
+  std::printf("PgDn (of %2zu)                               %8.2f\n", page.size(), Median(page));
+  return 0;
+}
