@@ -3,8 +3,6 @@
 // feeder's timer (KEYFEED /T) around the start and around each of 10 Down and 5 PgDn
 // steps. Each time runs from the EXEC or the key until the viewer waits for a key again.
 //   dosbench DOCUMENT.TXT [CYCLES]      CYCLES: DOSBox's cycles setting, "fixed 3000" if left out
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,27 +39,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string cycles = argc > 2 ? argv[2] : "fixed 3000";
-  const fs::path dir = fs::temp_directory_path() / ("kivo-dosbench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" + argv[1] + "' -o '" +
-                              (dir / "DOC.EXE").string() + "' --viewer '" + KIVO_DOS_DIR +
-                              "/kivo-image.exe' --name KIVO >/dev/null";
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "dosbench: %s failed\n", command.c_str());
-    fs::remove_all(dir);
+  const std::string document = kivo::dostest::MakeDosDocument(ReadFile(argv[1]));
+  if (document.empty()) {
+    std::fprintf(stderr, "dosbench: configqz make failed on %s\n", argv[1]);
     return 1;
   }
-  const std::string document = ReadFile(dir / "DOC.EXE");
-  fs::remove_all(dir);
 
-  // A DOS command line holds 126 characters: 15 timed keys and Esc.
   constexpr int kDowns = 10, kPages = 5;
   std::string feed = "KEYFEED /N /T";
   for (int i = 0; i < kDowns; ++i) feed += " T5000";
   for (int i = 0; i < kPages; ++i) feed += " T5100";
   feed += " 011B";
   kivo::dostest::Files got = kivo::dostest::RunInDosbox(
-      {{"DOC.EXE", document}, {"KEYFEED.EXE", ReadFile(fs::path(KIVO_DOS_DIR) / "keyfeed.exe")}},
+      {{"DOC.EXE", document}, {"KEYFEED.EXE", kivo::dostest::DosBuildFile("keyfeed.exe")}},
       {feed, "DOC", "KEYFEED /D"}, "svga_s3", 600, cycles);
   if (got.count("TIMEOUT") != 0 || got.count("TIMES.TXT") == 0) {
     std::fprintf(stderr, "dosbench: the DOSBox run gave no times\n");

@@ -139,6 +139,25 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   return result;
 }
 
+std::string DosBuildFile(const std::string& name) {
+  return ReadFile(fs::path(KIVO_DOS_DIR) / name);
+}
+
+std::string MakeDosDocument(const std::string& text, const std::string& options,
+                            const std::string& image) {
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dos-doc-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  WriteFile(dir / "doc.txt", text);
+  const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
+                              (dir / "doc.txt").string() + "' -o '" + (dir / "DOC.EXE").string() +
+                              "' --viewer '" + KIVO_DOS_DIR + "/" + image + "' --name KIVO " +
+                              options + " >/dev/null";
+  const bool made = std::system(command.c_str()) == 0;
+  const std::string exe = made ? ReadFile(dir / "DOC.EXE") : "";
+  fs::remove_all(dir);
+  return exe;
+}
+
 std::vector<std::string> ExitCodeLines(const std::string& file) {
   std::vector<std::string> lines;
   lines.push_back("SET RC=");
@@ -154,6 +173,12 @@ std::string Screen::Row(int row) const {
   for (int column = 1; column <= columns; ++column)
     text += static_cast<char>(Character(row, column));
   text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Screen::Text() const {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += Row(row) + "\n";
   return text;
 }
 

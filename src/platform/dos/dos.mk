@@ -43,7 +43,7 @@ DOS_OBJS := $(call obj,$(DOS_SRCS))
 RUNTIME_OBJS := $(OUT)/obj/crt0.o $(call obj,$(RUNTIME_SRCS))
 
 .PHONY: all sizes
-all: $(OUT)/KIVO.EXE $(TOOLS)
+all: $(OUT)/KIVO.EXE $(OUT)/kivo-tight.exe $(TOOLS)
 
 # Objects are rebuilt when the flags change.
 FLAGS_FILE := $(OUT)/obj/flags
@@ -67,6 +67,13 @@ $(OUT)/kivo-image.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_
 	    size $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) | sort -rn | head -60; exit 1; }
 	@sh $(DOSDIR)/image_sizes.sh $@
 $(OUT)/kivo-image.exe: $(OUT)/kivo-image.elf
+	objcopy -O binary $< $@
+# The same viewer with a near heap of 10 KiB, for the tests of memory that runs out: it shows
+# a document in its smallest window, and a copy's 6,000-byte piece is more than it has.
+$(OUT)/kivo-tight.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_dos.ld
+	@$(DOS_CXX) $(LDFLAGS) -Wl,--defsym,__heap_limit=10240 -Wl,--defsym,__heap_minimum=0 \
+	  $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) -o $@
+$(OUT)/kivo-tight.exe: $(OUT)/kivo-tight.elf
 	objcopy -O binary $< $@
 
 $(OUT)/KIVO.EXE: $(OUT)/kivo-image.exe $(CONFIGQZ) docs/guide.txt docs/logo.txt
