@@ -47,12 +47,13 @@ std::string Trimmed(std::string s) {
 // the screen as it ended in SCREEN.BIN. The key feeder's command line holds 126 characters.
 Files RunViewer(const std::string& exe, const std::string& feed,
                 const std::vector<std::string>& items, const std::string& args = "",
-                const std::string& machine = "svga_s3") {
+                Files files = {}) {
   std::vector<std::string> batch = {"KEYFEED " + feed + Joined(items), "DOC " + args};
   for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
   batch.push_back("KEYFEED /D");
-  return RunInDosbox({{"DOC.EXE", exe}, {"KEYFEED.EXE", DosBuildFile("keyfeed.exe")}}, batch,
-                     machine);
+  files["DOC.EXE"] = exe;
+  files["KEYFEED.EXE"] = DosBuildFile("keyfeed.exe");
+  return RunInDosbox(files, batch);
 }
 
 // Lines of length characters, CR LF each: "Line i: ", letters, and " Ni." at the end, a
@@ -119,6 +120,21 @@ TEST(DosShowsItsWork, ScreenAtTheFirstReadOfTheStartAndTheFirstWriteOfACopyAndAP
     EXPECT_EQ(writing.Row(2), SplitLines(text)[0]);
     EXPECT_EQ(Trimmed(got["RC.TXT"]), "0");
   }
+}
+
+// A port that ends in ":" names a device: a file's name so written is a bad name, and the file
+// is left as it was (the host does the same, tests/e2e).
+TEST(DosPrinterPort, AFileNameEndingInAColonIsABadNameAndTheFileStays) {
+  const std::string exe = MakeDosDocument(Lines(10, 40));
+  ASSERT_FALSE(exe.empty());
+  Files got = RunViewer(exe, "/N", {kAltP, "0066"}, "/POUT.TXT:", {{"OUT.TXT", "old text"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  EXPECT_NE(s.Text().find("\nBad file name in module KIVOINCL at address 1000:0410\n"),
+            std::string::npos)
+      << s.Text();
+  EXPECT_EQ(Trimmed(got["RC.TXT"]), "2");
+  EXPECT_EQ(got["OUT.TXT"], "old text");
 }
 
 // Documents whose lines run far past what the read-ahead window holds view, page, search,

@@ -51,6 +51,10 @@ class DosSystem : public Dos {
     LineInput lines;  // what ReadLine has read ahead
   };
   File& Known(int handle);
+  // Opens a name by the run-time rules: a device's form ("LPT1:", "LPT1:BIN" raw) opens the
+  // device before its colon, and nothing else; no other colon past the drive's and no
+  // wildcard. The handle, or -(DOS error), 123 for a bad name; nothing is left open then.
+  int32_t OpenName(std::string_view name, FileMode mode, bool& deviceForm, bool& raw);
   [[noreturn]] void Fail(uint16_t error, uint16_t place, bool device = false);
 
   Runtime& runtime_;

@@ -12,6 +12,10 @@
 //   DOSPROBE FONT        "rows=<rows> height=<character height> scan=<CRTC maximum scan line>
 //                        glyphs=<sum of the character generator's bytes>", in decimal: what a
 //                        program leaves of the screen's geometry and character set
+//   DOSPROBE NAME i      case i of the name table (tests/support/dos_name_table.h): one line
+//                        "<FileExists> <DirectoryExists> <GetCurrentDirectory>|<output>",
+//                        output "" when the name opens for output and takes "x", else the
+//                        failure text, "-" for a case that opens nothing
 //   DOSPROBE OPEN name   opens name for reading: the run-time failure line when DOS refuses
 //   DOSPROBE WRITEINPUT  writes to a file opened for input: a run-time failure
 // Expects on C: DATA.TXT ("one" CR LF "two" LF "three" CR "four" Ctrl-Z "junk"), APPEND.TXT
@@ -19,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "../../support/dos_name_table.h"
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_display.h"
 #include "platform/dos/dos_runtime.h"
@@ -27,6 +32,24 @@
 
 namespace kivo {
 namespace {
+
+void WriteOut(std::string_view text) {
+  dos::Write(1, text.data(), static_cast<uint16_t>(text.size()));
+}
+
+// Ends a name case: a file service's failure text on standard output, then the end.
+class NameRuntime : public Runtime {
+ public:
+  [[noreturn]] void Fail(std::string_view text, std::string_view, uint16_t) override {
+    WriteOut(text);
+    EndProgram();
+  }
+  [[noreturn]] void EndProgram() override {
+    WriteOut("\r\n");
+    dos_guard_restore();
+    dos::Terminate(0);
+  }
+};
 
 class Probe {
  public:
@@ -49,6 +72,7 @@ class Probe {
       dos_guard_restore();
       dos::Terminate(0);
     }
+    if (args.compare(0, 5, "NAME ") == 0) NameCase(args.substr(5));
     display_.Start();
     if (args == "CWD") {
       Line("cwd", dos_.GetCurrentDirectory(""));
@@ -98,6 +122,24 @@ class Probe {
       u /= 10;
     } while (u != 0);
     return negative ? "-" + digits : digits;
+  }
+
+  [[noreturn]] void NameCase(const std::string& number) {
+    size_t i = 0;
+    for (char c : number) i = i * 10 + static_cast<size_t>(c - '0');
+    const names::NameCase& c = names::kNameCases[i];
+    NameRuntime runtime;
+    DosSystem dos(runtime, display_);
+    WriteOut(std::string(dos.FileExists(c.name) ? "-1 " : "0 ") +
+             (dos.DirectoryExists(c.name) ? "-1 " : "0 ") + dos.GetCurrentDirectory(c.name) + "|");
+    if (c.output == nullptr) {
+      WriteOut("-");
+    } else {
+      const int file = dos.Open(c.name, FileMode::Output);
+      dos.Write(file, "x");
+      dos.Close(file);
+    }
+    runtime.EndProgram();
   }
 
   static void Bios(uint16_t ax, uint16_t bx = 0) {
