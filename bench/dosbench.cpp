@@ -1,7 +1,8 @@
 // KIVO.EXE's cost in emulated time: DOSBox at a fixed speed (cycles=fixed 3000, about a 386
 // at 16 MHz), the bench's prose document attached to the DOS viewer image, and the key
 // feeder's timer (KEYFEED /T) around the start and around each of 10 Down and 5 PgDn
-// steps. Each time runs from the EXEC or the key until the viewer waits for a key again.
+// steps, without a mouse driver and with DOSBox's. Each time runs from the EXEC or the key
+// until the viewer waits for a key again.
 //   dosbench DOCUMENT.TXT [CYCLES]      CYCLES: DOSBox's cycles setting, "fixed 3000" if left out
 #include <algorithm>
 #include <cstdio>
@@ -45,28 +46,33 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  constexpr int kDowns = 10, kPages = 5;
-  std::string feed = "KEYFEED /N /T";
-  for (int i = 0; i < kDowns; ++i) feed += " T5000";
-  for (int i = 0; i < kPages; ++i) feed += " T5100";
-  feed += " 011B";
-  kivo::dostest::Files got = kivo::dostest::RunInDosbox(
-      {{"DOC.EXE", document}, {"KEYFEED.EXE", kivo::dostest::DosBuildFile("keyfeed.exe")}},
-      {feed, "DOC", "KEYFEED /D"}, "svga_s3", 600, cycles);
-  if (got.count("TIMEOUT") != 0 || got.count("TIMES.TXT") == 0) {
-    std::fprintf(stderr, "dosbench: the DOSBox run gave no times\n");
-    return 1;
-  }
-  // Counts of the timer chip, 1,193,182 a second.
-  std::vector<double> start, down, page;
-  std::istringstream lines(got["TIMES.TXT"]);
-  for (std::string what, counts; lines >> what >> counts;) {
-    const double ms = std::stod(counts) / 1193.182;
-    (what == "start" ? start : what == "5000" ? down : page).push_back(ms);
-  }
   std::printf("KIVO.EXE in DOSBox, cycles=%s, emulated milliseconds (median)\n", cycles.c_str());
-  std::printf("first screen (EXEC to the first key wait)  %8.2f\n", Median(start));
-  std::printf("Down (of %2zu)                               %8.2f\n", down.size(), Median(down));
-  std::printf("PgDn (of %2zu)                               %8.2f\n", page.size(), Median(page));
+  std::printf("%-44s %10s %10s\n", "", "no mouse", "mouse");
+  // A DOS command line holds 126 characters: 15 timed keys and Esc.
+  constexpr int kDowns = 10, kPages = 5;
+  std::vector<double> figures[3][2];  // start, Down, PgDn; without and with a mouse driver
+  for (int mouse = 0; mouse < 2; ++mouse) {
+    std::string feed = mouse == 0 ? "KEYFEED /N /T" : "KEYFEED /T";
+    for (int i = 0; i < kDowns; ++i) feed += " T5000";
+    for (int i = 0; i < kPages; ++i) feed += " T5100";
+    feed += " 011B";
+    kivo::dostest::Files got = kivo::dostest::RunInDosbox(
+        {{"DOC.EXE", document}, {"KEYFEED.EXE", kivo::dostest::DosBuildFile("keyfeed.exe")}},
+        {feed, "DOC", "KEYFEED /D"}, "svga_s3", 600, cycles);
+    if (got.count("TIMEOUT") != 0 || got.count("TIMES.TXT") == 0) {
+      std::fprintf(stderr, "dosbench: the DOSBox run gave no times\n");
+      return 1;
+    }
+    // Counts of the timer chip, 1,193,182 a second.
+    std::istringstream lines(got["TIMES.TXT"]);
+    for (std::string what, counts; lines >> what >> counts;)
+      figures[what == "start"  ? 0
+              : what == "5000" ? 1
+                               : 2][mouse]
+          .push_back(std::stod(counts) / 1193.182);
+  }
+  const char* names[3] = {"first screen (EXEC to the first key wait)", "Down", "PgDn"};
+  for (int f = 0; f < 3; ++f)
+    std::printf("%-44s %10.2f %10.2f\n", names[f], Median(figures[f][0]), Median(figures[f][1]));
   return 0;
 }

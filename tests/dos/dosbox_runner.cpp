@@ -82,12 +82,14 @@ bool Dosbox(const fs::path& home, const fs::path& conf, int timeoutSeconds) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (chdir(home.c_str()) != 0) _exit(126);
-    // DOSBox writes its messages to standard output; the test needs none of them.
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
+    // DOSBox writes its messages to standard output: into a file of the temporary directory,
+    // which goes with it. It reads nothing.
+    const int none = open("/dev/null", O_RDONLY);
+    const int log = open((home / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (none >= 0) dup2(none, 0);
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
     }
     execl(KIVO_DOSBOX, KIVO_DOSBOX, "-conf", conf.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -151,7 +153,7 @@ std::string MakeDosDocument(const std::string& text, const std::string& options,
   const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
                               (dir / "doc.txt").string() + "' -o '" + (dir / "DOC.EXE").string() +
                               "' --viewer '" + KIVO_DOS_DIR + "/" + image + "' --name KIVO " +
-                              options + " >/dev/null";
+                              options + " > '" + (dir / "make.log").string() + "' 2>&1";
   const bool made = std::system(command.c_str()) == 0;
   const std::string exe = made ? ReadFile(dir / "DOC.EXE") : "";
   fs::remove_all(dir);
