@@ -3,8 +3,9 @@
 //                        "name=result" line each on standard output; ends with SetExitCode
 //                        (300), so the exit code is 44
 //   DOSPROBE CWD         the current directory of the current drive
-//   DOSPROBE VECTORS     the vectors of interrupts 1Bh, 21h, 23h, 24h and 33h: a line
-//                        "<number in decimal>=<segment and offset in hex>" each
+//   DOSPROBE VECTORS     the vectors of interrupts 1Bh, 21h, 23h, 24h and 33h as the programs
+//                        before left them: a line "<number in decimal>=<segment and offset
+//                        in hex>" each
 //   DOSPROBE FLOPPY      the guarded services on drive A:
 //   DOSPROBE ROWS n      the text screen of n rows (25, 43 or 50) as DOS's MODE makes it: the
 //                        scan lines (350 for 43, 400 for 25 and 50 on a VGA), mode 3, and for
@@ -56,22 +57,24 @@ class Probe {
   Probe() : runtime_(display_), dos_(runtime_, display_) {
     display_.Attach(&video_);
     runtime_.SetDos(&dos_);
-    dos_guard_install();  // as the viewer's machine does
   }
 
   int Run() {
     const std::string tail = dos_.CommandTail();
     const size_t start = tail.find_first_not_of(' ');
     const std::string args = start == std::string::npos ? "" : tail.substr(start);
-    // The screen's settings as they are, untouched by the probe's own display.
-    if (args.compare(0, 5, "ROWS ") == 0 || args == "FONT") {
-      if (args == "FONT")
+    // What the programs before left, untouched by the probe's own handlers and display.
+    if (args.compare(0, 5, "ROWS ") == 0 || args == "FONT" || args == "VECTORS") {
+      if (args == "FONT") {
         Font();
-      else
+      } else if (args == "VECTORS") {
+        Vectors();
+      } else {
         SetRows(args.substr(5));
-      dos_guard_restore();
+      }
       dos::Terminate(0);
     }
+    dos_guard_install();  // as the viewer's machine does
     if (args.compare(0, 5, "NAME ") == 0) NameCase(args.substr(5));
     display_.Start();
     if (args == "CWD") {
@@ -82,14 +85,6 @@ class Probe {
       Truth("DirectoryExists A:\\SUB", dos_.DirectoryExists("A:\\SUB"));
       Line("GetCurrentDirectory A", dos_.GetCurrentDirectory("A"));
       Line("GetCurrentDrive", dos_.GetCurrentDrive());
-    } else if (args == "VECTORS") {
-      for (uint8_t n : {0x1B, 0x21, 0x23, 0x24, 0x33}) {
-        far::LoadFs(0);
-        const uint32_t v = far::PeekFs<uint32_t>(static_cast<uint16_t>(n * 4));
-        std::string hex;
-        for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789ABCDEF"[(v >> shift) & 15];
-        Line(Number(n), hex);
-      }
     } else if (args.compare(0, 5, "OPEN ") == 0) {
       dos_.Open(args.substr(5), FileMode::Binary);
       Line("opened", args.substr(5));
@@ -140,6 +135,16 @@ class Probe {
       dos.Close(file);
     }
     runtime.EndProgram();
+  }
+
+  void Vectors() {
+    for (uint8_t n : {0x1B, 0x21, 0x23, 0x24, 0x33}) {
+      far::LoadFs(0);
+      const uint32_t v = far::PeekFs<uint32_t>(static_cast<uint16_t>(n * 4));
+      std::string hex;
+      for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789ABCDEF"[(v >> shift) & 15];
+      Line(Number(n), hex);
+    }
   }
 
   static void Bios(uint16_t ax, uint16_t bx = 0) {
