@@ -1,9 +1,10 @@
 // The run-time failure line the host prints on standard error.
+#include "platform/failure_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/failure_line.h"
 #include "platform/host/host_runtime.h"
 
 namespace kivo {
