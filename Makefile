@@ -38,9 +38,11 @@ programs: deps
 run: programs
 	$(BUILD)/kivo
 
-# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build.
+# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build, and a
+# copy beside that configqz, where `configqz make --dos` looks for it.
 dos: programs
 	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
+	@cmp -s build-dos/KIVO.EXE $(BUILD)/KIVO.EXE || cp build-dos/KIVO.EXE $(BUILD)/KIVO.EXE
 
 test: test-plain test-asan
 

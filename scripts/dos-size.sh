@@ -30,11 +30,12 @@ FLAGS=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
 # DOS_FLAGS="..." adds or overrides flags, to measure what a flag is worth.
 read -r -a extra <<<"${DOS_FLAGS:-}"
 FLAGS+=("${extra[@]}")
-if ! echo 'int x;' | "$CXX" -m16 -x c++ -include cstdint -c -o /dev/null - 2>/dev/null; then
+mkdir -p "$out"
+# The check's object goes to the output folder, never to a device node.
+if ! echo 'int x;' | "$CXX" -m16 -x c++ -include cstdint -c -o "$out/m16-check.o" - 2>/dev/null; then
   echo "dos-size: $CXX -m16 cannot compile (install g++-multilib)" >&2
   exit 77
 fi
-mkdir -p "$out"
 shopt -s nullglob
 files=()
 for f in src/{startup,document,viewer,commands,text,program,platform}/*.cpp; do

@@ -24,6 +24,19 @@ void Put(VideoMemory& v, int row, int column, Cell c) {
   ++v.writes;
 }
 
+// Writes the characters of text from column (1 to 80) on in one row, as far as the row
+// reaches, in one attribute; the number of characters the row took. A row outside the screen
+// takes them and shows nothing. Drawing writes whole runs: this is the console's inner loop.
+size_t PutRun(VideoMemory& v, int row, int column, std::string_view text, uint8_t attr) {
+  const size_t room = static_cast<size_t>(kColumns - column + 1);
+  const size_t n = text.size() < room ? text.size() : room;
+  if (row < 1 || row > v.rows || n == 0) return n;
+  Cell* cell = &v.At(row, column);
+  for (size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(text[i]), attr};
+  ++v.writes;
+  return n;
+}
+
 void ScrollUp(VideoMemory& v) {
   for (int row = 1; row < v.rows; ++row)
     std::copy(v.cells[row], v.cells[row] + kColumns, v.cells[row - 1]);
@@ -47,8 +60,8 @@ void NextRow(VideoMemory& v) {
 void ClearScreen(Machine& m) {
   VideoMemory& v = m.video;
   Cell blank{' ', CurrentAttribute(v)};
-  for (int row = 1; row <= v.rows; ++row)
-    std::fill(v.cells[row - 1], v.cells[row - 1] + kColumns, blank);
+  std::fill(v.cells[0], v.cells[0] + kColumns, blank);
+  for (int row = 1; row < v.rows; ++row) std::copy(v.cells[0], v.cells[0] + kColumns, v.cells[row]);
   ++v.writes;
   v.cursorRow = 1;
   v.cursorColumn = 1;
@@ -67,10 +80,11 @@ void MoveCursor(Machine& m, int row, int column) {
 void PrintText(Machine& m, std::string_view text, bool endLine) {
   VideoMemory& v = m.video;
   uint8_t attr = CurrentAttribute(v);
-  for (char ch : text) {
+  for (std::string_view rest = text; !rest.empty();) {
     if (v.cursorColumn > kColumns) NextRow(v);
-    Put(v, v.cursorRow, v.cursorColumn, Cell{static_cast<uint8_t>(ch), attr});
-    ++v.cursorColumn;
+    const size_t n = PutRun(v, v.cursorRow, v.cursorColumn, rest, attr);
+    v.cursorColumn += static_cast<int>(n);
+    rest.remove_prefix(n);
   }
   if (endLine) NextRow(v);
   m.display.ConsoleOutput(text, endLine);
@@ -199,13 +213,20 @@ void FillAttributes(Machine& m, int top, int left, int bottom, int right, int16_
 void WriteCells(Machine& m, std::string_view text, int row, int column, int16_t attribute,
                 int /*page*/, int /*noWait*/) {
   VideoMemory& v = m.video;
-  for (char ch : text) {
+  const uint8_t attr = static_cast<uint8_t>(attribute);
+  while (!text.empty()) {
     if (column > kColumns) {
       column = 1;
       ++row;
     }
-    Put(v, row, column, Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(attribute)});
-    ++column;
+    if (column < 1) {  // the characters left of the screen are not shown
+      text.remove_prefix(std::min(text.size(), static_cast<size_t>(1 - column)));
+      column = 1;
+      continue;
+    }
+    const size_t n = PutRun(v, row, column, text, attr);
+    column += static_cast<int>(n);
+    text.remove_prefix(n);
   }
 }
 

@@ -25,7 +25,7 @@ bool RefusedNameCharacter(char c) {
 int DriveNumber(std::string_view drive) {
   if (drive.empty()) return 0;
   int number = static_cast<unsigned char>(drive[0]) & 31;
-  return number >= 1 && number <= 26 ? number : -1;
+  return number <= 26 ? number : -1;
 }
 
 std::string DeviceName(std::string_view name, std::string* directory) {

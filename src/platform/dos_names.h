@@ -14,7 +14,8 @@ bool HasWildcard(std::string_view s);
 // Control codes, 127 and "|<>+,;=[] may not stand in a DOS name.
 bool RefusedNameCharacter(char c);
 // The drive a drive string names by the low five bits of its first character (A = 1): 0 for
-// the empty string (the current drive), -1 when that is no drive letter.
+// the empty string and for a character whose low five bits are 0 ("@", "`"), the current
+// drive as DOS takes drive number 0; -1 past Z.
 int DriveNumber(std::string_view drive);
 
 // The DOS device a name stands for: "LPT1" to "LPT4", "PRN", "COM1" to "COM4", "AUX" or "NUL",

@@ -4,14 +4,30 @@
 
 namespace kivo {
 
-std::string FailureLine(std::string_view text, std::string_view module, uint16_t place) {
+namespace {
+
+size_t Put(char* out, std::string_view s) {
+  const size_t n = s.size() < 40 ? s.size() : 40;
+  for (size_t i = 0; i < n; ++i) out[i] = s[i];
+  return n;
+}
+
+}  // namespace
+
+size_t FormatFailureLine(char* out, std::string_view text, std::string_view module,
+                         uint16_t place) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string line(text);
-  line += " in module ";
-  line += module;
-  line += " at address 1000:";
-  for (int shift = 12; shift >= 0; shift -= 4) line += kHex[(place >> shift) & 15];
-  return line;
+  size_t n = Put(out, text);
+  n += Put(out + n, " in module ");
+  n += Put(out + n, module);
+  n += Put(out + n, " at address 1000:");
+  for (int shift = 12; shift >= 0; shift -= 4) out[n++] = kHex[(place >> shift) & 15];
+  return n;
+}
+
+std::string FailureLine(std::string_view text, std::string_view module, uint16_t place) {
+  char line[kFailureLineSize];
+  return std::string(line, FormatFailureLine(line, text, module, place));
 }
 
 }  // namespace kivo

@@ -20,7 +20,10 @@ struct Slice {
   int32_t count = 0;
 };
 
-// The bytes of lines that run past the read-ahead window, fetched with one read per drawing.
+// The bytes of rows that run past the read-ahead window: what those rows show, read as the
+// rows go down, a read holding as many of the next such rows as fit in kFarBytes. So a
+// document of long lines costs a drawing a few small reads, never a second window.
+constexpr int64_t kFarBytes = kMaxRows * kColumns;
 struct FarBytes {
   int64_t first = 0;  // file position of bytes[0]
   std::string bytes;
@@ -48,40 +51,37 @@ int64_t ColumnPosition(const Program& p, int i, int32_t column) {
   return static_cast<int64_t>(p.lineTable(i - 1)) + 1 + column;
 }
 
-std::string TakeSlice(const Program& p, int i, const ShownLine& line, Slice s,
-                      const FarBytes& far) {
+// The characters of slice s of the line on row k: from the window when they lie in it, else
+// from far, which is read again from the slice's first byte when it does not hold them.
+std::string_view TakeSlice(Program& p, const ShownLine* lines, int k, int count, Slice s,
+                           FarBytes& far) {
+  const ShownLine& line = lines[k];
   if (s.count == 0) return {};
   if (InWindow(line, s))
-    return std::string(
-        line.windowText.substr(static_cast<size_t>(s.from - 1), static_cast<size_t>(s.count)));
-  // Past the window: from the further read, as much of it as that read holds.
-  int64_t at = ColumnPosition(p, i, s.from) - far.first;
-  if (far.bytes.empty() || at < 0 || at >= static_cast<int64_t>(far.bytes.size())) return {};
-  size_t n = std::min(static_cast<size_t>(s.count), far.bytes.size() - static_cast<size_t>(at));
-  return far.bytes.substr(static_cast<size_t>(at), n);
-}
-
-// One read for every slice that lies past the window: from the first such byte on, as many
-// bytes as a read-ahead window holds, or up to the last such byte when that is nearer.
-FarBytes ReadPastTheWindow(Program& p, const ShownLine* lines, int topLine, int count) {
-  int64_t first = INT64_MAX, last = 0;
-  for (int k = 0; k < count; ++k) {
-    for (Slice s : {lines[k].shown, lines[k].match}) {
-      if (s.count == 0 || InWindow(lines[k], s)) continue;
-      int64_t from = ColumnPosition(p, topLine + k, s.from);
-      first = std::min(first, from);
-      last = std::max(last, from + s.count - 1);
+    return line.windowText.substr(static_cast<size_t>(s.from - 1), static_cast<size_t>(s.count));
+  const int topLine = p.view.topLine;
+  const int64_t from = ColumnPosition(p, topLine + k, s.from);
+  if (from < far.first || from + s.count > far.first + static_cast<int64_t>(far.bytes.size())) {
+    if (from < 1 || from > INT32_MAX) return {};
+    // Up to the end of the last row below whose shown part still fits in the same read.
+    int64_t last = from + s.count - 1;
+    for (int j = k + 1; j < count; ++j) {
+      if (lines[j].shown.count == 0 || InWindow(lines[j], lines[j].shown)) continue;
+      const int64_t end =
+          ColumnPosition(p, topLine + j, lines[j].shown.from) + lines[j].shown.count;
+      if (end - from > kFarBytes) break;
+      last = end - 1;
     }
+    far.first = from;
+    far.bytes.resize(static_cast<size_t>(last - from + 1));
+    const int32_t got =
+        p.machine.dos.ReadAt(p.documentFile, static_cast<int32_t>(from), far.bytes.data(),
+                             static_cast<int32_t>(far.bytes.size()));
+    far.bytes.resize(static_cast<size_t>(std::max(got, 0)));
   }
-  FarBytes far;
-  if (first == INT64_MAX || first < 1 || first > INT32_MAX) return far;
-  int32_t size = static_cast<int32_t>(std::min<int64_t>(last - first + 1, WindowSize(p)));
-  far.first = first;
-  far.bytes.resize(static_cast<size_t>(size));
-  int32_t got =
-      p.machine.dos.ReadAt(p.documentFile, static_cast<int32_t>(first), far.bytes.data(), size);
-  far.bytes.resize(static_cast<size_t>(std::max(got, 0)));
-  return far;
+  const auto at = static_cast<size_t>(from - far.first);
+  return std::string_view(far.bytes).substr(std::min(at, far.bytes.size()),
+                                            static_cast<size_t>(s.count));
 }
 
 // The status line in its 80 columns. A number too wide for its field is printed whole after
@@ -149,17 +149,17 @@ void DrawScreen(Program& p) {
                line.length);
     }
   }
-  // Lines longer than what the window holds of them are still shown, from one further read.
-  FarBytes far = ReadPastTheWindow(p, lines, v.topLine, count);
+  // Lines longer than what the window holds of them are still shown, from further reads.
+  FarBytes far;
 
   bool marked = v.markFirst != 0;
   for (int k = 0; k < count; ++k) {
     int i = v.topLine + k;
     int row = k + 2;
     int16_t attr = (marked && v.markFirst <= i && i <= v.markLast) ? c.markAttr : c.textAttr;
-    WriteCells(m, TakeSlice(p, i, lines[k], lines[k].shown, far), row, 1, attr, 0, 1);
+    WriteCells(m, TakeSlice(p, lines, k, count, lines[k].shown, far), row, 1, attr, 0, 1);
     if (lines[k].match.count > 0)
-      WriteCells(m, TakeSlice(p, i, lines[k], lines[k].match, far), row,
+      WriteCells(m, TakeSlice(p, lines, k, count, lines[k].match, far), row,
                  v.foundColumn - v.leftColumn + 1, c.foundAttr, 0, 1);
   }
 }

@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dosbox_runner.h"
+#include "support/dos_name_table.h"
 
 namespace kivo::dostest {
 namespace {
@@ -151,6 +154,45 @@ TEST_F(DosServices, DriveWithoutADiskAnswersNoWithoutThePrompt) {
             "FileExists A:\\X.TXT=0\r\nDirectoryExists A:=-1\r\nDirectoryExists A:\\SUB=0\r\n"
             "GetCurrentDirectory A=\r\nGetCurrentDrive=C\r\n");
   EXPECT_EQ((*got)["CRITICAL.TXT"], "FFF");  // each answered "fail"
+}
+
+}  // namespace
+}  // namespace kivo::dostest
+
+namespace kivo::dostest {
+namespace {
+
+// The name table the host's file services answer (tests/unit/host), answered by KIVO.EXE's
+// under DOS: DOSPROBE NAME i for each case in C:\DOCS, whose files (and SUB's) are then
+// copied to C:\ to be read back.
+TEST(DosNameTable, AnswersAsTheHostDoes) {
+  std::vector<std::string> batch = {"CD DOCS"};
+  const size_t count = std::size(names::kNameCases);
+  for (size_t i = 0; i < count; ++i)
+    batch.push_back("..\\DOSPROBE NAME " + std::to_string(i) + " > ..\\N" + std::to_string(i) +
+                    ".TXT");
+  batch.insert(batch.end(), {"CD \\", "COPY DOCS\\*.* > NUL", "COPY DOCS\\SUB\\*.* > NUL"});
+  Files got = RunInDosbox({{"DOSPROBE.EXE", DosBuildFile("dosprobe.exe")},
+                           {"DOCS/TEXT.TXT", "text"},
+                           {"DOCS/OUT.TXT", "old text"},
+                           {"DOCS/SUB/", ""}},
+                          batch);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  std::map<std::string, std::string> want = {{"OUT.TXT", "old text"}, {"TEXT.TXT", "text"}};
+  for (size_t i = 0; i < count; ++i) {
+    const names::NameCase& c = names::kNameCases[i];
+    SCOPED_TRACE(c.name);
+    const std::string line = std::string(c.fileExists ? "-1 " : "0 ") +
+                             (c.directoryExists ? "-1 " : "0 ") + c.directoryOfDrive + "|" +
+                             (c.output != nullptr ? c.output : "-") + "\r\n";
+    EXPECT_EQ(got["N" + std::to_string(i) + ".TXT"], line);
+    if (*c.written != 0) want[c.written] = "x";
+  }
+  std::map<std::string, std::string> back = got;
+  back.erase("DOSPROBE.EXE");
+  back.erase("RUN.BAT");
+  for (size_t i = 0; i < count; ++i) back.erase("N" + std::to_string(i) + ".TXT");
+  EXPECT_EQ(back, want);
 }
 
 }  // namespace

@@ -82,12 +82,14 @@ bool Dosbox(const fs::path& home, const fs::path& conf, int timeoutSeconds) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (chdir(home.c_str()) != 0) _exit(126);
-    // DOSBox writes its messages to standard output; the test needs none of them.
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
+    // DOSBox writes its messages to standard output: into a file of the temporary directory,
+    // which goes with it. It reads nothing.
+    const int none = open("/dev/null", O_RDONLY);
+    const int log = open((home / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (none >= 0) dup2(none, 0);
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
     }
     execl(KIVO_DOSBOX, KIVO_DOSBOX, "-conf", conf.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -108,7 +110,7 @@ bool Dosbox(const fs::path& home, const fs::path& conf, int timeoutSeconds) {
 }  // namespace
 
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
-                  const std::string& machine, int timeoutSeconds) {
+                  const std::string& machine, int timeoutSeconds, const std::string& cycles) {
   char pattern[] = "/tmp/kivo-dosbox-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path home = pattern;
@@ -123,11 +125,12 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   std::string script = "@ECHO OFF\r\n";
   for (const std::string& line : batch) script += line + "\r\n";
   WriteFile(drive / "RUN.BAT", script);
-  // A later [dosbox] section adds to the first one.
-  WriteFile(home / "dosbox.conf",
-            std::string(kConfiguration) + "mount a \"" + (home / "a").string() +
-                "\" -t floppy\nmount c \"" + drive.string() +
-                "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine + "\n");
+  // A later section adds to the first one of its name.
+  WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount a \"" +
+                                      (home / "a").string() + "\" -t floppy\nmount c \"" +
+                                      drive.string() +
+                                      "\"\nc:\ncall RUN.BAT\nexit\n[dosbox]\nmachine=" + machine +
+                                      "\n[cpu]\ncycles=" + cycles + "\n");
   const bool ended = Dosbox(home, home / "dosbox.conf", timeoutSeconds);
   Files result;
   for (const auto& entry : fs::directory_iterator(drive))
@@ -136,6 +139,25 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   if (!ended) result["TIMEOUT"] = "";
   fs::remove_all(home);
   return result;
+}
+
+std::string DosBuildFile(const std::string& name) {
+  return ReadFile(fs::path(KIVO_DOS_DIR) / name);
+}
+
+std::string MakeDosDocument(const std::string& text, const std::string& options,
+                            const std::string& image) {
+  const fs::path dir = fs::temp_directory_path() / ("kivo-dos-doc-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  WriteFile(dir / "doc.txt", text);
+  const std::string command = std::string("'") + KIVO_CONFIGQZ + "' make '" +
+                              (dir / "doc.txt").string() + "' -o '" + (dir / "DOC.EXE").string() +
+                              "' --viewer '" + KIVO_DOS_DIR + "/" + image + "' --name KIVO " +
+                              options + " > '" + (dir / "make.log").string() + "' 2>&1";
+  const bool made = std::system(command.c_str()) == 0;
+  const std::string exe = made ? ReadFile(dir / "DOC.EXE") : "";
+  fs::remove_all(dir);
+  return exe;
 }
 
 std::vector<std::string> ExitCodeLines(const std::string& file) {
@@ -153,6 +175,12 @@ std::string Screen::Row(int row) const {
   for (int column = 1; column <= columns; ++column)
     text += static_cast<char>(Character(row, column));
   text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Screen::Text() const {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += Row(row) + "\n";
   return text;
 }
 

@@ -17,9 +17,19 @@ using Files = std::map<std::string, std::string>;
 // Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
 // Drive A: is an empty floppy drive.
 // A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".
-// machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...
+// machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...; cycles is
+// DOSBox's CPU speed: "max", or "fixed 3000" (3,000 instructions a millisecond of emulated
+// time, about a 386) for figures of emulated time.
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
-                  const std::string& machine = "svga_s3", int timeoutSeconds = 60);
+                  const std::string& machine = "svga_s3", int timeoutSeconds = 60,
+                  const std::string& cycles = "max");
+
+// A file of the DOS build (KIVO.EXE, keyfeed.exe, ...), "" when it is not there.
+std::string DosBuildFile(const std::string& name);
+// text attached to a DOS viewer image of the build (kivo-image.exe unless image names
+// another) by configqz make with the name slot KIVO and the further options given.
+std::string MakeDosDocument(const std::string& text, const std::string& options = "",
+                            const std::string& image = "kivo-image.exe");
 
 // Batch lines that write the exit code of the command before them to file: IF ERRORLEVEL n
 // holds for every code of n or more, so each n up to 255 sets RC in turn.
@@ -32,6 +42,7 @@ struct Screen {
   int rows = 0;
   std::string cells;
   std::string Row(int row) const;  // the characters, trailing blanks removed
+  std::string Text() const;        // every row, each ended by "\n"
   uint8_t Attribute(int row, int column) const;
   uint8_t Character(int row, int column) const;
 };

@@ -38,12 +38,14 @@ std::string MakeDocument(const ScratchDir& dir, std::vector<std::string> extra =
 }
 
 std::unique_ptr<Terminal> Start(const std::string& program, const ScratchDir& dir,
-                                std::vector<std::pair<std::string, std::string>> env = {}) {
+                                std::vector<std::pair<std::string, std::string>> env = {},
+                                std::vector<std::string> args = {}) {
   LaunchOptions options;
   options.rows = 25;
   options.env = std::move(env);
   options.workingDirectory = dir.path();
-  return std::make_unique<Terminal>(std::vector<std::string>{program}, options);
+  args.insert(args.begin(), program);
+  return std::make_unique<Terminal>(args, options);
 }
 
 constexpr char kAltC[] =
@@ -210,6 +212,46 @@ TEST(SettingsFile, AFifoOrADeviceDoesNotStallStartUp) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
   }
+}
+
+// Names are cut at 79 characters, as DOS cuts them, but the viewer's own path is its own
+// however deep it lies: a document in a folder whose DOS name is longer still opens itself.
+TEST(ProgramPath, ADocumentDeeperThan79CharactersStillShowsItself) {
+  ScratchDir dir;
+  std::string deep = dir.path();
+  for (int i = 0; i < 10; ++i) {
+    deep += "/level0" + std::to_string(i);
+    ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+  }
+  std::string program = MakeDocument(dir);
+  ASSERT_EQ(rename(program.c_str(), (deep + "/doc").c_str()), 0);
+  auto t = Start(deep + "/doc", dir);
+  ASSERT_TRUE(t->WaitForText("Col ", 30)) << t->ScreenText();
+  EXPECT_TRUE(t->HasText("first line")) << t->ScreenText();
+  t->Send("\x1b");
+  auto status = t->WaitExit(30);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+// A port that ends in ":" names a device; a file's name so written is a bad name, and the
+// file is left as it was (KIVO.EXE does the same, tests/dos).
+TEST(PrinterPort, AFileNameEndingInAColonIsABadNameAndTheFileStays) {
+  ScratchDir dir;
+  std::string program = MakeDocument(dir);
+  dir.Write("OUT.TXT", "old text");
+  auto t = Start(program, dir, {}, {"/POUT.TXT:"});
+  ASSERT_TRUE(t->WaitForText("Col ", 30)) << t->ScreenText();
+  t->Send(kAltP);
+  ASSERT_TRUE(t->WaitForText("PRINT <F>ile")) << t->ScreenText();
+  t->Send("f");
+  auto status = t->WaitExit(30);
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 2) << status->Describe();
+  EXPECT_TRUE(t->HasText("Bad file name in module KIVOINCL at address 1000:0410"))
+      << t->ScreenText();
+  EXPECT_EQ(dir.Read("OUT.TXT"), "old text");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.TXT", "doc", "doc.txt"}));
 }
 
 }  // namespace

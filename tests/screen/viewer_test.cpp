@@ -220,19 +220,17 @@ TEST_F(ViewerTest, WideStatusNumbersKeepEveryDigit) {
   }
 }
 
-// Lines that run past the read-ahead window are still shown, but a drawing reads at most
-// once more for all of them: Right on a document of long lines costs one read, not one per
-// line. What lies beyond that read too stays blank; no row ever shows another line's text.
-TEST_F(ViewerTest, LinesPastTheWindowCostADrawingOneFurtherRead) {
-  struct Case {
-    int lineLength;
-    int fullyShownRows;  // rows 2 to this one show their line; the rest show it or nothing
-  };
-  for (Case c : {Case{2000, 24}, Case{6000, 9}}) {
+// Lines that run past the read-ahead window are still shown, every row of them, from reads of
+// what the rows show: past the window a drawing reads at most a screen's cells (50 rows of 80)
+// at a time, a read for one row or a few, never a second window. No row ever shows another
+// line's text.
+TEST_F(ViewerTest, LinesPastTheWindowAreReadAsTheirRowsShowThem) {
+  constexpr int64_t kWindow = 25000, kRowsRead = 50 * 80;
+  for (int lineLength : {2000, 6000}) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 40; ++i) {
       std::string line;
-      for (int col = 1; col <= c.lineLength; ++col)
+      for (int col = 1; col <= lineLength; ++col)
         line += static_cast<char>(col % 10 == 0 ? 'A' + i % 26 : 'a' + (i + col) % 26);
       lines.push_back(line);
     }
@@ -240,17 +238,18 @@ TEST_F(ViewerTest, LinesPastTheWindowCostADrawingOneFurtherRead) {
     p.window = ReadWindow{};  // as the document view starts
     for (int16_t left : {1, 2, 3, 500}) {
       p.view.leftColumn = left;
-      int before = sm.dos.readCalls;
+      const int before = sm.dos.readCalls;
+      const int64_t bytesBefore = sm.dos.bytesRead;
       Draw();
-      EXPECT_LE(sm.dos.readCalls - before, left == 1 ? 2 : 1) << "left column " << left;
-      for (int row = 2; row <= 24; ++row) {
-        std::string expected = lines[static_cast<size_t>(row - 2)].substr(left - 1, 80);
-        if (row <= c.fullyShownRows)
-          EXPECT_EQ(Row(row), expected) << "row " << row << ", lines of " << c.lineLength;
-        else
-          EXPECT_TRUE(Row(row) == expected || Row(row) == std::string(80, ' '))
-              << "row " << row << ", lines of " << c.lineLength;
-      }
+      const int reads = sm.dos.readCalls - before;
+      const int windowReads = left == 1 ? 1 : 0;  // the window is read for the first drawing
+      EXPECT_LE(reads, windowReads + 23) << "left column " << left;
+      EXPECT_LE(sm.dos.bytesRead - bytesBefore,
+                windowReads * kWindow + (reads - windowReads) * kRowsRead)
+          << "left column " << left << ", lines of " << lineLength;
+      for (int row = 2; row <= 24; ++row)
+        EXPECT_EQ(Row(row), lines[static_cast<size_t>(row - 2)].substr(left - 1, 80))
+            << "row " << row << ", lines of " << lineLength;
     }
   }
 }

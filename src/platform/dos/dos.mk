@@ -8,6 +8,8 @@ OUT      ?= build-dos
 # dependency files name their objects by it, and a second spelling would go unmatched.
 override OUT := $(abspath $(OUT))
 CONFIGQZ ?= build/configqz
+# The code that must stay free of the 64 KiB: the link fails with less (README, "For DOS").
+CODE_FLOOR ?= 2048
 DOS_CXX  ?= g++
 SRC      := src
 DOSDIR   := $(SRC)/platform/dos
@@ -43,7 +45,7 @@ DOS_OBJS := $(call obj,$(DOS_SRCS))
 RUNTIME_OBJS := $(OUT)/obj/crt0.o $(call obj,$(RUNTIME_SRCS))
 
 .PHONY: all sizes
-all: $(OUT)/KIVO.EXE $(TOOLS)
+all: $(OUT)/KIVO.EXE $(OUT)/kivo-tight.exe $(TOOLS)
 
 # Objects are rebuilt when the flags change.
 FLAGS_FILE := $(OUT)/obj/flags
@@ -60,13 +62,21 @@ $(OUT)/obj/crt0.o: $(DOSDIR)/crt0.S
 	@mkdir -p $(dir $@)
 	$(DOS_CXX) -m16 -c $< -o $@
 
-# The viewer image without a document; the link fails past 64 KiB of code.
+# The viewer image without a document; the link fails past 64 KiB of code, and the image is
+# refused when less than CODE_FLOOR bytes of code stay free.
 $(OUT)/kivo-image.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_dos.ld
 	@$(DOS_CXX) $(LDFLAGS) -Wl,-Map,$@.map $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) -o $@ || \
 	  { echo "Bytes of code and constants per object file, before the link drops what is unused:"; \
 	    size $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) | sort -rn | head -60; exit 1; }
-	@sh $(DOSDIR)/image_sizes.sh $@
+	@sh $(DOSDIR)/image_sizes.sh $@ --floor $(CODE_FLOOR) || { rm -f $@; exit 1; }
 $(OUT)/kivo-image.exe: $(OUT)/kivo-image.elf
+	objcopy -O binary $< $@
+# The same viewer with a near heap of 10 KiB, for the tests of memory that runs out: it shows
+# a document in its smallest window, and a copy's 6,000-byte piece is more than it has.
+$(OUT)/kivo-tight.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_dos.ld
+	@$(DOS_CXX) $(LDFLAGS) -Wl,--defsym,__heap_limit=10240 -Wl,--defsym,__heap_minimum=0 \
+	  $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) -o $@
+$(OUT)/kivo-tight.exe: $(OUT)/kivo-tight.elf
 	objcopy -O binary $< $@
 
 $(OUT)/KIVO.EXE: $(OUT)/kivo-image.exe $(CONFIGQZ) docs/guide.txt docs/logo.txt
@@ -88,7 +98,7 @@ $(OUT)/%.exe: $(OUT)/tools/%.elf
 
 # Code bytes of every object file that the link kept.
 sizes: $(OUT)/kivo-image.elf
-	@sh $(DOSDIR)/image_sizes.sh $< --per-file
+	@sh $(DOSDIR)/image_sizes.sh $< --floor $(CODE_FLOOR) --per-file
 
 -include $(shell find $(OUT)/obj -name '*.d' 2>/dev/null)
 .PRECIOUS: $(OUT)/%.elf $(OUT)/tools/%.elf $(OUT)/obj/%.o

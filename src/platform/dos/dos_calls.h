@@ -15,6 +15,12 @@ extern "C" void dos_guard_install();
 extern "C" void dos_guard_restore();
 extern "C" uint8_t dos_guard_take_mark();
 
+// A failure of the runtime support (memory that ran out, a check of the C++ library) at the
+// code offset place: the hook's end, which the DOS runtime sets while it runs (the failure
+// line, exit code 2), else the text alone and exit code 255 (the test programs).
+extern "C" [[noreturn]] void dos_support_failure(const char* text, uint16_t place);
+extern "C" void (*dos_failure_hook)(const char* text, uint16_t place);
+
 namespace kivo::dos {
 
 // Result of a call that answers a count or a handle: -(error code) on failure.

@@ -1,5 +1,5 @@
 // Video memory, the cursor and the adapter through the BIOS (int 10h) and the BIOS data area
-// (0040:004A columns, 0040:0063 controller port, 0040:0084 rows - 1).
+// (0040:0062 page, 0040:0063 controller port, 0040:006C tick count, 0040:0084 rows - 1).
 #include "platform/dos/dos_display.h"
 
 #include "platform/dos/dos_calls.h"
@@ -15,6 +15,17 @@ int BiosRows() {
   far::LoadGs(kBiosData);
   const uint8_t lastRow = far::PeekGs<uint8_t>(0x84);
   return lastRow == 0 ? 25 : lastRow + 1;  // adapters before the EGA keep no row count
+}
+
+uint16_t BiosTicks() {
+  far::LoadGs(kBiosData);
+  return far::PeekGs<uint16_t>(0x6C);
+}
+
+// An 80-column text mode: 2 or 3 on a colour adapter, 7 on a monochrome one.
+bool Text80(bool monochrome) {
+  const uint8_t mode = static_cast<uint8_t>(bios::VideoMode());
+  return monochrome ? mode == 7 : (mode == 2 || mode == 3);
 }
 
 void SetMode(uint8_t mode) {
@@ -33,7 +44,8 @@ void SetScanLines(uint8_t code) {
 }
 
 // AX = 1112h, BL = 0: the built-in 8-by-8 font, which gives 43 rows at 350 scan lines and
-// 50 at 400. AX = 1104h: the built-in 8-by-16 font into block 0, the character height kept.
+// 50 at 400. AX = 1102h and 1104h: the built-in 8-by-8 and 8-by-16 fonts into block 0, the
+// character height kept.
 void LoadRomFont(uint16_t function) {
   asm volatile("pushw %%bp\n\tint $0x10\n\tpopw %%bp"
                :
@@ -46,9 +58,10 @@ void LoadRomFont(uint16_t function) {
 void DosDisplay::Start() {
   far::LoadGs(kBiosData);
   segment_ = far::PeekGs<uint8_t>(0x63) == 0xB4 ? 0xB000 : 0xB800;
-  const uint8_t mode = static_cast<uint8_t>(bios::VideoMode());
-  const bool text80 = Monochrome() ? mode == 7 : (mode == 2 || mode == 3);
-  if (!text80 || BiosRows() != 25) SetMode(Monochrome() ? 7 : 3);
+  const int rows = BiosRows();
+  const bool text80 = Text80(Monochrome());
+  if (text80 && (rows == 43 || rows == 50)) startRows_ = rows;
+  if (!text80 || rows != 25) SetMode(Monochrome() ? 7 : 3);
   // The cells are written to page 0, so page 0 is the one shown (AH = 05h).
   far::LoadGs(kBiosData);
   if (far::PeekGs<uint8_t>(0x62) != 0) {
@@ -61,18 +74,19 @@ void DosDisplay::Start() {
 }
 
 void DosDisplay::Reclaim(int rows) {
-  const uint8_t mode = static_cast<uint8_t>(bios::VideoMode());
-  const bool text80 = Monochrome() ? mode == 7 : (mode == 2 || mode == 3);
-  if (!text80 || BiosRows() != rows) SetScreenRows(rows);
+  if (!Text80(Monochrome()) || BiosRows() != rows) SetScreenRows(rows);
   shownRows_ = 0;
   cursorRow_ = 0;
 }
 
-void DosDisplay::Show(const VideoMemory& video) {
+void DosDisplay::Show() {
+  const VideoMemory& video = *video_;
   if (video.writes != shownWrites_ || video.rows != shownRows_) {
     PointerOff();
     far::LoadGs(segment_);
-    far::CopyWordsToGs(0, &video.cells[0][0], static_cast<uint16_t>(video.rows * kColumns));
+    for (int row = 0; row < video.rows; ++row)
+      far::CopyChangedWordsToGs(static_cast<uint16_t>(row * kColumns * 2), video.cells[row],
+                                kColumns);
     PointerOn();
     shownWrites_ = video.writes;
     shownRows_ = video.rows;
@@ -84,6 +98,23 @@ void DosDisplay::Show(const VideoMemory& video) {
     cursorRow_ = video.cursorRow;
     cursorColumn_ = column;
   }
+  shownAt_ = BiosTicks();
+  everShown_ = true;
+}
+
+void DosDisplay::ShowBeforeSlowStep(bool longStepsOnly) {
+  if (longStepsOnly && everShown_ && static_cast<uint16_t>(BiosTicks() - shownAt_) < 2) return;
+  Show();
+}
+
+bool DosDisplay::End() {
+  Show();
+  if (pointer_) mouse::Call(0);
+  pointer_ = false;
+  if (glyphsLoaded_) RestoreCharacterSet();
+  if (video_->rows == startRows_) return false;
+  SetScreenRows(startRows_);
+  return true;
 }
 
 void DosDisplay::PointerOff() {
@@ -92,11 +123,6 @@ void DosDisplay::PointerOff() {
 
 void DosDisplay::PointerOn() {
   if (pointer_) mouse::Call(1);
-}
-
-void DosDisplay::ReleasePointer() {
-  if (pointer_) mouse::Call(0);
-  pointer_ = false;
 }
 
 bool DosDisplay::EgaPresent() {
@@ -135,6 +161,7 @@ void DosDisplay::Beep() {
 // AX = 1100h: BH bytes per character, BL the font block, CX characters from DX, the bitmaps
 // at ES:BP.
 void DosDisplay::LoadGlyph(uint8_t code, const uint8_t bitmap[16]) {
+  glyphsLoaded_ = true;
   asm volatile("pushw %%bp\n\tmovw %%si, %%bp\n\tint $0x10\n\tpopw %%bp"
                :
                : "a"(static_cast<uint16_t>(0x1100)), "b"(static_cast<uint16_t>(0x1000)),
@@ -143,7 +170,8 @@ void DosDisplay::LoadGlyph(uint8_t code, const uint8_t bitmap[16]) {
 }
 
 void DosDisplay::RestoreCharacterSet() {
-  LoadRomFont(0x1104);
+  LoadRomFont(video_->rows == 25 ? 0x1104 : 0x1102);
+  glyphsLoaded_ = false;
 }
 
 }  // namespace kivo

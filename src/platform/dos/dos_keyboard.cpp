@@ -8,7 +8,7 @@
 namespace kivo {
 
 std::string DosKeyboard::ReadKey() {
-  display_.Show(video_);
+  display_.Show();
   if (!bios::KeyWaiting()) return {};
   const uint16_t key = bios::ReadKey();
   const char character = static_cast<char>(key & 0xFF);

@@ -9,14 +9,13 @@ namespace kivo {
 
 class DosKeyboard : public Keyboard {
  public:
-  DosKeyboard(DosDisplay& display, const VideoMemory& video) : display_(display), video_(video) {}
+  explicit DosKeyboard(DosDisplay& display) : display_(display) {}
   // "" when no key is waiting; one character; or NUL and the scan code for a key without a
   // character (the BIOS gives character 0 for those).
   std::string ReadKey() override;
 
  private:
   DosDisplay& display_;
-  const VideoMemory& video_;
 };
 
 }  // namespace kivo

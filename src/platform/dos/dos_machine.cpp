@@ -18,13 +18,14 @@ int32_t FreeStringSpace() {
 }  // namespace
 
 DosMachine::DosMachine()
-    : runtime_(display_, machine_.video),
-      dos_(runtime_),
-      keyboard_(display_, machine_.video),
+    : runtime_(display_),
+      dos_(runtime_, display_),
+      keyboard_(display_),
       mouse_(display_),
-      shell_(display_, machine_.video, runtime_),
+      shell_(display_, runtime_),
       machine_{VideoMemory{}, display_, keyboard_, mouse_,           clock_,
                dos_,          shell_,   runtime_,  FreeStringSpace()} {
+  display_.Attach(&machine_.video);
   runtime_.SetDos(&dos_);
   dos_guard_install();
   display_.Start();

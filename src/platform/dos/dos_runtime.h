@@ -1,5 +1,7 @@
-// Ending the run under DOS: the screen shown as the program left it, then the failure line
-// (exit code 2) or the program's exit code, through int 21h function 4Ch.
+// Ending the run under DOS: the screen shown and the display given back as the program found
+// it, then the failure line (exit code 2) or the program's exit code, through int 21h
+// function 4Ch. The runtime support's own failures (memory that ran out, a library check)
+// end the same way, through the runtime that is running.
 #pragma once
 
 #include "platform/dos/dos_display.h"
@@ -9,7 +11,7 @@ namespace kivo {
 
 class DosRuntime : public Runtime {
  public:
-  DosRuntime(DosDisplay& display, const VideoMemory& video) : display_(display), video_(video) {}
+  explicit DosRuntime(DosDisplay& display);
   void SetDos(Dos* dos) { dos_ = dos; }
 
   [[noreturn]] void Fail(std::string_view text, std::string_view module, uint16_t place) override;
@@ -17,7 +19,6 @@ class DosRuntime : public Runtime {
 
  private:
   DosDisplay& display_;
-  const VideoMemory& video_;
   Dos* dos_ = nullptr;
 };
 

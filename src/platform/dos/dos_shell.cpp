@@ -78,7 +78,7 @@ int32_t Exec(const char* program) {
 }  // namespace
 
 void DosShell::Run() {
-  display_.Show(video_);
+  display_.Show();
   std::string program = Comspec();
   if (program.empty()) program = "\\COMMAND.COM";
   display_.PointerOff();  // the shell's screen and Ctrl-Break are its own
@@ -86,7 +86,7 @@ void DosShell::Run() {
   const int32_t result = Exec(program.c_str());
   dos_guard_install();
   display_.PointerOn();
-  display_.Reclaim(video_.rows);  // the shell wrote on the screen: all of it is shown again
+  display_.Reclaim(display_.Video().rows);  // the shell wrote on the screen
   if (result < 0)
     runtime_.Fail(DosFailureText(static_cast<uint16_t>(-result)), kMainModule, kShellPlace);
 }

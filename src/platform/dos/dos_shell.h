@@ -9,13 +9,11 @@ namespace kivo {
 
 class DosShell : public Shell {
  public:
-  DosShell(DosDisplay& display, const VideoMemory& video, Runtime& runtime)
-      : display_(display), video_(video), runtime_(runtime) {}
+  DosShell(DosDisplay& display, Runtime& runtime) : display_(display), runtime_(runtime) {}
   void Run() override;
 
  private:
   DosDisplay& display_;
-  const VideoMemory& video_;
   Runtime& runtime_;
 };
 

@@ -11,6 +11,7 @@ namespace kivo {
 namespace {
 
 constexpr uint16_t kErrorFileNotFound = 2;
+constexpr uint16_t kErrorBadName = 123;
 constexpr char kCtrlZ = 26;
 constexpr uint16_t kLargestRead = 0x8000;
 
@@ -33,19 +34,27 @@ uint8_t ReadAccess() {
   return static_cast<uint8_t>(dos::Version()) >= 3 ? 0x40 : 0x00;
 }
 
-// A device name as the run-time library writes it: "LPT1:" or "LPT1:BIN" (raw) names the
-// device LPT1. A colon after the first two characters cannot belong to a drive.
-bool DeviceForm(std::string_view name, bool& raw) {
-  const size_t colon = name.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  raw = UpperAscii(name.substr(colon + 1)) == "BIN";
-  return true;
+// A name with a colon past the drive's is a device's form: it ends in ":" or ":BIN" (raw
+// output), "LPT1:" and "LPT1:BIN" for LPT1. The length of the name before that colon (0 for
+// a plain name), npos for any other colon there.
+constexpr size_t kPlainName = 0;
+size_t DeviceForm(std::string_view name, bool& raw) {
+  const size_t colon = name.find(':', 2);
+  if (colon == std::string_view::npos) return kPlainName;
+  const std::string_view rest = name.substr(colon + 1);
+  raw = rest.size() == 3 && (rest[0] | 0x20) == 'b' && (rest[1] | 0x20) == 'i' &&
+        (rest[2] | 0x20) == 'n';
+  return rest.empty() || raw ? colon : std::string_view::npos;
+}
+
+bool IsDevice(uint16_t handle) {
+  const int32_t info = dos::DeviceInfo(handle);
+  return info >= 0 && (info & 0x80) != 0;
 }
 
 // Puts a device handle into raw mode (IOCTL 4401h, bit 5): bytes pass unchanged.
 void SetRawMode(uint16_t handle) {
   const int32_t info = dos::DeviceInfo(handle);
-  if (info < 0 || (info & 0x80) == 0) return;
   uint16_t ax = 0x4401;
   const uint16_t dx = static_cast<uint16_t>((info & 0xFF) | 0x20);
   asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "d"(dx) : "memory", "cc");
@@ -107,14 +116,13 @@ DosSystem::File& DosSystem::Known(int handle) {
   return files_[handle];
 }
 
+// A file exists when it opens for reading as the run-time file services open it.
 bool DosSystem::FileExists(std::string_view name) {
-  if (name.empty() || !ToPathBuffer(name)) return false;
-  const uint8_t access = ReadAccess();
-  dos_guard_take_mark();
-  const int32_t h = dos::Open(pathBuffer, access);
-  const bool opened = Guarded(h) >= 0;
-  if (h >= 0) dos::Close(static_cast<uint16_t>(h));
-  return opened;
+  bool deviceForm = false, raw = false;
+  const int32_t h = OpenName(name, FileMode::Input, deviceForm, raw);
+  if (h < 0) return false;
+  dos::Close(static_cast<uint16_t>(h));
+  return true;
 }
 
 std::string DosSystem::GetCurrentDrive() {
@@ -206,12 +214,12 @@ std::string DosSystem::CommandTail() {
   return tail;
 }
 
-int DosSystem::Open(std::string_view name, FileMode mode) {
-  bool raw = false;
-  const bool deviceForm = DeviceForm(name, raw);
-  const std::string_view dosName = deviceForm ? name.substr(0, name.find(':')) : name;
-  if (!ToPathBuffer(dosName) || HasWildcard(dosName))
-    runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
+int32_t DosSystem::OpenName(std::string_view name, FileMode mode, bool& deviceForm, bool& raw) {
+  const size_t form = DeviceForm(name, raw);
+  deviceForm = form != kPlainName;
+  if (form == std::string_view::npos || !ToPathBuffer(deviceForm ? name.substr(0, form) : name) ||
+      HasWildcard(pathBuffer))
+    return -kErrorBadName;
   int32_t h = 0;
   dos_guard_take_mark();
   switch (mode) {
@@ -227,11 +235,20 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
       if (h == -kErrorFileNotFound) h = dos::Create(pathBuffer);
       break;
   }
-  const int32_t result = Guarded(h);
-  if (result < 0) {
-    if (h >= 0) dos::Close(static_cast<uint16_t>(h));  // opened, though a critical error came
-    Fail(static_cast<uint16_t>(-result), file_place::kOpen, deviceForm);
-  }
+  int32_t result = Guarded(h);
+  // A device's form names a device, never a file: such a file is left as it was.
+  if (deviceForm &&
+      (result == -kErrorFileNotFound || (result >= 0 && !IsDevice(static_cast<uint16_t>(result)))))
+    result = -kErrorBadName;
+  if (result < 0 && h >= 0) dos::Close(static_cast<uint16_t>(h));  // opened, though refused
+  return result;
+}
+
+int DosSystem::Open(std::string_view name, FileMode mode) {
+  display_.ShowBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
+  bool deviceForm = false, raw = false;
+  const int32_t h = OpenName(name, mode, deviceForm, raw);
+  if (h < 0) Fail(static_cast<uint16_t>(-h), file_place::kOpen, deviceForm);
   const uint16_t handle = static_cast<uint16_t>(h);
   if (handle >= kMaxHandles) {
     dos::Close(handle);
@@ -241,8 +258,7 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
   file = File{};
   file.open = true;
   file.mode = mode;
-  const int32_t info = dos::DeviceInfo(handle);
-  file.device = info >= 0 && (info & 0x80) != 0;
+  file.device = IsDevice(handle);
   if (file.device && raw) SetRawMode(handle);
   if (mode == FileMode::Append && !file.device) {
     // Writing starts at the first Ctrl-Z among the last 128 bytes (the file is cut there),
@@ -286,6 +302,7 @@ int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t co
   if (position < 1 || count < 0)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kRead);
   if (file.device || count == 0) return 0;
+  display_.ShowBeforeSlowStep(true);
   const uint16_t h = static_cast<uint16_t>(handle);
   const int32_t at = dos::Seek(h, position - 1, 0);
   if (at < 0) Fail(static_cast<uint16_t>(-at), file_place::kRead);
@@ -307,6 +324,7 @@ bool DosSystem::ReadLine(int handle, std::string& line) {
   if (file.device) return false;
   const uint16_t h = static_cast<uint16_t>(handle);
   return file.lines.Next(line, [&](std::string& pending) {
+    display_.ShowBeforeSlowStep(true);
     char chunk[256];
     dos_guard_take_mark();
     const int32_t n = Guarded(dos::Read(h, chunk, sizeof chunk));
@@ -320,6 +338,7 @@ void DosSystem::Write(int handle, std::string_view bytes) {
   File& file = Known(handle);
   if (file.mode == FileMode::Input)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
+  display_.ShowBeforeSlowStep();
   const uint16_t h = static_cast<uint16_t>(handle);
   dos_guard_take_mark();
   while (!bytes.empty()) {
@@ -337,6 +356,7 @@ void DosSystem::Write(int handle, std::string_view bytes) {
 
 void DosSystem::Close(int handle) {
   if (handle < 0 || handle >= kMaxHandles || !files_[handle].open) return;
+  display_.ShowBeforeSlowStep();
   const bool device = files_[handle].device;
   files_[handle] = File{};
   dos_guard_take_mark();

@@ -1,13 +1,15 @@
 // MS-DOS itself (int 21h): files, drives, directories, the version, the program's own path
 // and command tail from its PSP, and the exit code. The guarded services answer through their
 // results; the run-time file services end the run through Runtime::Fail when DOS refuses,
-// with DOS's error code turned into the run-time failure text.
+// with DOS's error code turned into the run-time failure text, and show the screen before
+// they open, read, write or close (DosDisplay::ShowBeforeSlowStep).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_display.h"
 #include "platform/line_input.h"
 #include "platform/machine.h"
 
@@ -18,7 +20,7 @@ std::string_view DosFailureText(uint16_t error, bool device = false);
 
 class DosSystem : public Dos {
  public:
-  explicit DosSystem(Runtime& runtime) : runtime_(runtime) {}
+  DosSystem(Runtime& runtime, DosDisplay& display) : runtime_(runtime), display_(display) {}
 
   bool FileExists(std::string_view name) override;
   std::string GetCurrentDrive() override;
@@ -49,9 +51,14 @@ class DosSystem : public Dos {
     LineInput lines;  // what ReadLine has read ahead
   };
   File& Known(int handle);
+  // Opens a name by the run-time rules: a device's form ("LPT1:", "LPT1:BIN" raw) opens the
+  // device before its colon, and nothing else; no other colon past the drive's and no
+  // wildcard. The handle, or -(DOS error), 123 for a bad name; nothing is left open then.
+  int32_t OpenName(std::string_view name, FileMode mode, bool& deviceForm, bool& raw);
   [[noreturn]] void Fail(uint16_t error, uint16_t place, bool device = false);
 
   Runtime& runtime_;
+  DosDisplay& display_;
   File files_[kMaxHandles];
   int exitCode_ = 0;
 };

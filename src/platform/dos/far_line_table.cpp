@@ -33,9 +33,13 @@ void SetFarLineEntry(int i, int32_t value) {
   far::PokeFs<int32_t>(Offset(i), value);
 }
 
+// One string instruction over the block, ES pointing at it meanwhile.
 void ClearFarLineTable() {
-  far::LoadFs(tableSegment);
-  for (int i = 0; i < kEntries; ++i) far::PokeFs<int32_t>(Offset(i), 0);
+  uint32_t di = 0, cx = kEntries;
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosl\n\tpopw %%es"
+               : "+D"(di), "+c"(cx)
+               : "r"(tableSegment), "a"(0)
+               : "memory");
 }
 
 }  // namespace kivo

@@ -42,14 +42,25 @@ inline void PokeGs(uint16_t offset, T v) {
   asm volatile("mov %0, %%gs:(%1)" : : "q"(v), "r"(static_cast<uint32_t>(offset)) : "memory");
 }
 
-// Copies count words from the data segment to GS:offset (video memory).
-// The code is assembled as .code16gcc, so the string instruction uses ESI, EDI and ECX.
-inline void CopyWordsToGs(uint16_t offset, const void* source, uint16_t count) {
+// Of count words (at least one) from the data segment, copies to GS:offset (video memory)
+// those from the first that differs from the word there to the last that differs; nothing
+// when all are equal. The code is assembled as .code16gcc, so the string instructions use
+// ESI, EDI and ECX. The backward compare starts at the last word and stops at the latest
+// difference, at the first one at the least.
+inline void CopyChangedWordsToGs(uint16_t offset, const void* source, uint16_t count) {
   uint32_t di = offset, cx = count;
-  asm volatile("pushw %%es\n\tpushw %%gs\n\tpopw %%es\n\trep movsw\n\tpopw %%es"
-               : "+D"(di), "+S"(source), "+c"(cx)
-               :
-               : "memory");
+  asm volatile(
+      "pushw %%es\n\tpushw %%gs\n\tpopw %%es\n\t"
+      "repe cmpsw\n\tje 1f\n\t"                             // all equal
+      "subl $2, %%esi\n\tsubl $2, %%edi\n\tincl %%ecx\n\t"  // at the first difference
+      "pushl %%esi\n\tpushl %%edi\n\t"
+      "leal -2(%%esi,%%ecx,2), %%esi\n\tleal -2(%%edi,%%ecx,2), %%edi\n\t"
+      "std\n\trepe cmpsw\n\tcld\n\tincl %%ecx\n\t"  // words up to the last difference
+      "popl %%edi\n\tpopl %%esi\n\trep movsw\n"
+      "1:\tpopw %%es"
+      : "+D"(di), "+S"(source), "+c"(cx)
+      :
+      : "memory", "cc");
 }
 
 }  // namespace kivo::far

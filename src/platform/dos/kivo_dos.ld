@@ -10,6 +10,7 @@ ENTRY(_start)
 
 PROVIDE(__stack_size = 0x2000);
 PROVIDE(__heap_minimum = 0x4000);  /* the test programs need none */
+PROVIDE(__heap_limit = 0x10000);   /* the tests' viewer that runs out of memory has less */
 __stack_top = 0xFFFE;
 
 SECTIONS
@@ -56,7 +57,7 @@ SECTIONS
     __bss_end = .;
   }
   __heap_start = __bss_end;
-  __heap_end = __stack_top + 2 - __stack_size;
+  __heap_end = MIN(__stack_top + 2 - __stack_size, __heap_start + __heap_limit);
   __extra_paragraphs = (__data_paragraph * 16 + 0x10000 - (__file_bytes - 32) + 15) / 16;
   ASSERT(__code_end <= 0x10000, "KIVO.EXE: the code exceeds 64 KiB")
   ASSERT(__heap_end >= __heap_start + __heap_minimum, "KIVO.EXE: too little near heap left")

@@ -65,12 +65,6 @@ void* Allocate(size_t n) {
   return nullptr;
 }
 
-[[noreturn]] void OutOfMemory() {
-  static const char text[] = "Out of memory\r\n";
-  dos::Write(2, text, sizeof text - 1);
-  dos::Terminate(255);
-}
-
 }  // namespace
 
 uint32_t LargestFreeBlock() {
@@ -88,9 +82,12 @@ uint32_t LargestFreeBlock() {
 
 }  // namespace kivo
 
+// Memory that ran out ends the run at the place of the call.
 void* operator new(size_t n) {
   if (void* p = kivo::Allocate(n)) return p;
-  kivo::OutOfMemory();
+  dos_support_failure(
+      "Out of memory",
+      static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
 }
 void* operator new[](size_t n) {
   return operator new(n);

@@ -1,7 +1,7 @@
 // What the compiler and the header-only parts of the C++ library call in a program without
 // a C library: the mem* and str* functions, the C++ ABI hooks for static objects and pure
 // virtual calls, and the hooks libstdc++ reaches instead of throwing. A hook that would have
-// thrown ends the run as a run-time failure would: a message and exit code 255.
+// thrown ends the run as a run-time failure, at the place of the call that failed.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,25 +10,33 @@
 // The viewer's interrupt handlers, when the program has them, are given back before it ends.
 extern "C" [[gnu::weak]] void dos_guard_restore();
 
-namespace {
+void (*dos_failure_hook)(const char* text, uint16_t place) = nullptr;
 
-[[noreturn]] void Die(const char* text) {
+void dos_support_failure(const char* text, uint16_t place) {
+  if (dos_failure_hook != nullptr) dos_failure_hook(text, place);
   uint16_t n = 0;
   while (text[n] != 0) ++n;
   kivo::dos::Write(2, text, n);
+  kivo::dos::Write(2, "\r\n", 2);
   if (dos_guard_restore) dos_guard_restore();
   kivo::dos::Terminate(255);
 }
 
-}  // namespace
+// The code offset of the call that reached the function naming it (its return address).
+#define KIVO_CALLER static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)))
 
 extern "C" {
 
 // The string instructions run on ES:EDI and DS:ESI; crt0 keeps ES = DS and the direction
 // flag clear.
+// Four bytes a step, then the rest: the screen's rows are copied so.
 void* memcpy(void* dst, const void* src, size_t n) {
   void* d = dst;
-  asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+  size_t words = n >> 2;
+  asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+               : "+D"(d), "+S"(src), "+c"(words)
+               : "g"(n & 3)
+               : "memory");
   return dst;
 }
 
@@ -75,11 +83,11 @@ int __cxa_atexit(void (*)(void*), void*, void*) {
 }
 
 [[noreturn]] void __cxa_pure_virtual() {
-  Die("Pure virtual call\r\n");
+  dos_support_failure("Pure virtual call", KIVO_CALLER);
 }
 
 [[noreturn]] void abort() {
-  Die("Abnormal program termination\r\n");
+  dos_support_failure("Abnormal program termination", KIVO_CALLER);
 }
 
 }  // extern "C"
@@ -87,27 +95,27 @@ int __cxa_atexit(void (*)(void*), void*, void*) {
 // libstdc++ calls these where it would throw (declared in <bits/functexcept.h>).
 namespace std {
 [[noreturn]] void __throw_bad_alloc() {
-  Die("Out of memory\r\n");
+  dos_support_failure("Out of memory", KIVO_CALLER);
 }
 [[noreturn]] void __throw_bad_array_new_length() {
-  Die("Out of memory\r\n");
+  dos_support_failure("Out of memory", KIVO_CALLER);
 }
 [[noreturn]] void __throw_length_error(const char*) {
-  Die("Out of string space\r\n");
+  dos_support_failure("Out of string space", KIVO_CALLER);
 }
 [[noreturn]] void __throw_out_of_range_fmt(const char*, ...) {
-  Die("Subscript out of range\r\n");
+  dos_support_failure("Subscript out of range", KIVO_CALLER);
 }
 [[noreturn]] void __throw_out_of_range(const char*) {
-  Die("Subscript out of range\r\n");
+  dos_support_failure("Subscript out of range", KIVO_CALLER);
 }
 [[noreturn]] void __throw_logic_error(const char*) {
-  Die("Illegal function call\r\n");
+  dos_support_failure("Illegal function call", KIVO_CALLER);
 }
 [[noreturn]] void __throw_bad_function_call() {
-  Die("Illegal function call\r\n");
+  dos_support_failure("Illegal function call", KIVO_CALLER);
 }
 [[noreturn]] void __throw_bad_optional_access() {
-  Die("Illegal function call\r\n");
+  dos_support_failure("Illegal function call", KIVO_CALLER);
 }
 }  // namespace std

@@ -24,9 +24,10 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-// A name argument of a guarded service stops at a NUL, as the DOS call's copy does. Host
-// paths are not cut at 79 characters.
+// A name as DOS takes it, in the 80 bytes of its path buffer: at most 79 characters, and no
+// further than a NUL.
 std::string_view GuardedName(std::string_view name) {
+  name = name.substr(0, std::min<size_t>(name.size(), 79));
   return name.substr(0, name.find('\0'));
 }
 
@@ -277,6 +278,12 @@ std::string HostDos::GetProgramPath() {
 
 int HostDos::Open(std::string_view name, FileMode mode) {
   ShowScreenBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
+  // The program's own path opens the running executable, however deep the host put it;
+  // every other name is cut as DOS cuts it.
+  const bool reading = mode == FileMode::Binary || mode == FileMode::Input;
+  const bool self =
+      reading && !state_->programDosPath.empty() && UpperAscii(name) == state_->programDosPath;
+  if (!self) name = GuardedName(name);
   FollowWorkingDirectory();
   State::File file;
   file.mode = mode;
@@ -295,9 +302,8 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     if (name.empty() || HasWildcard(name))
       runtime_.Fail(failure::kBadFileName, kMainModule, file_place::kOpen);
     std::string hostPath;
-    if (!state_->programDosPath.empty() && UpperAscii(name) == state_->programDosPath &&
-        (mode == FileMode::Binary || mode == FileMode::Input)) {
-      // The program's own path opens the running executable, whatever the mapping shows now.
+    if (self) {
+      // The running executable, whatever the mapping shows now.
       hostPath = "/proc/self/exe";
       if (access(hostPath.c_str(), R_OK) != 0) hostPath = state_->programHostPath;
     } else {

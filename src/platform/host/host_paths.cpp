@@ -284,20 +284,21 @@ HostLocation LocateHostPath(const DriveMap& map, std::string_view dosPath) {
   HostLocation location;
   std::string s(dosPath);
   std::replace(s.begin(), s.end(), '/', '\\');
-  for (char c : s) {
-    if (RefusedNameCharacter(c)) {
-      location.status = PathStatus::kBadName;
-      return location;
-    }
-  }
   char drive = map.currentDrive;
   if (s.size() >= 2 && s[1] == ':') {
     drive = UpperAscii(s.substr(0, 1))[0];
     s.erase(0, 2);
+    // A drive character that is no letter ("@", "1", "[") names no drive, as under DOS.
+    if (drive < 'A' || drive > 'Z') {
+      location.status = PathStatus::kNoDrive;
+      return location;
+    }
   }
-  if (s.find(':') != std::string::npos || drive < 'A' || drive > 'Z') {
-    location.status = PathStatus::kBadName;
-    return location;
+  for (char c : s) {
+    if (RefusedNameCharacter(c) || c == ':') {
+      location.status = PathStatus::kBadName;
+      return location;
+    }
   }
   auto root = map.roots.find(drive);
   if (root == map.roots.end()) {

@@ -1,22 +1,30 @@
 // KEYFEED: types keys into a program while it runs, and takes pictures of its screen.
-//   KEYFEED [/M|/N] [/C] item...
+//   KEYFEED [/M|/N] [/C] [/F] [/T] item...
 //                     stays resident; item is a key as four hex digits (scan code and
 //                     character, 5000 = Down, 011B = Esc), S (a picture of the screen), B
 //                     (Ctrl-Break as the BIOS makes it: int 1Bh, then the key 0000), or,
 //                     with /M, Mrrcc (the pointer moved into row rr, column cc), L or R (a
-//                     press of the left or right button)
+//                     press of the left or right button), or, with /T, T and a key (the key,
+//                     timed from when it is typed until the program waits again)
 //                     /M: a scripted mouse driver takes interrupt 33h (keyfeed_entry.S): two
 //                     buttons, the pointer where the program or the items put it, presses
 //                     as the items make them; it draws nothing
 //                     /N: no mouse driver (the interrupt 33h vector becomes 0000:0000)
 //                     /C: drive A: has no disk: DOS's use of it meets a critical error
 //                     (keyfeed_entry.S tells which calls)
+//                     /F: a picture of the screen at the program's first file read and at
+//                     its first file write (handles from 5 on), among the other pictures
+//                     in the order taken
+//                     /T: times the program's start, from its EXEC until it first waits for
+//                     a key, and the T items
 //   KEYFEED /D        writes the pictures as SNAP1.BIN, SNAP2.BIN, ..., the screen as it is
 //                     now as SCREEN.BIN, and FEED.TXT: "<items done> of <items>" (also
 //                     without a resident copy: then only the screen, and "0 of 0"); with the
 //                     scripted mouse also MOUSE.TXT: the calls of functions 0 to 8, then the
 //                     last limits (x from, x to, y from, y to), in decimal; with /C also
-//                     CRITICAL.TXT: the critical-error handler's answers (I, R, A, F)
+//                     CRITICAL.TXT: the critical-error handler's answers (I, R, A, F); with
+//                     /T also TIMES.TXT: a line "start <counts>", then "<key> <counts>" for
+//                     each T item, in counts of the timer chip (1,193,182 a second)
 // The next item is handled only when the program is waiting for a key: it has found the
 // keyboard empty twice since the last item, and at least two timer ticks have passed. So a
 // key never arrives while the program is busy (where a key wait that empties the keyboard
@@ -31,6 +39,10 @@ extern "C" {
 void feeder_install();
 void feeder_install_mouse();
 void feeder_install_critical();
+void feeder_install_watch();
+void feeder_install_timer();
+uint32_t feeder_now();
+void feeder_dos_event(uint16_t kind);
 extern char feeder_answers[16];
 extern uint16_t feeder_answer_count;
 void feeder_idle(uint16_t ticks);
@@ -49,6 +61,8 @@ constexpr uint32_t kSnapshot = 0x10000;
 constexpr uint32_t kMove = 0x20000;   // row << 8 | column
 constexpr uint32_t kPress = 0x30000;  // the button
 constexpr uint32_t kBreak = 0x40000;
+constexpr uint32_t kTimedKey = 0x50000;
+constexpr int kMaxTimes = 40;
 
 uint32_t items[kMaxItems];
 int itemCount = 0;
@@ -56,6 +70,16 @@ int nextItem = 0;
 int idleChecks = 0;
 int mouseScripted = 0;
 int criticalErrors = 0;
+int filePictures = 0;
+int timing = 0;
+bool readPictured = false;
+bool writePictured = false;
+// The times taken: the start, then each timed key; the key of each (0 for the start).
+uint32_t times[kMaxTimes];
+uint16_t timedKeys[kMaxTimes];
+int timeCount = 0;
+uint32_t timedSince = 0;  // when the key or the start being timed began
+bool timingNow = false;
 uint16_t lastTick = 0;
 int pictureCount = 0;
 uint8_t pictures[kMaxPictures][kPictureBytes];
@@ -146,6 +170,28 @@ int Dump() {
     *p++ = '\n';
     if (!WriteFile("MOUSE.TXT", text, static_cast<uint16_t>(p - text))) return 2;
   }
+  if (resident != 0 && residentInt(&timing) != 0) {
+    static char text[kMaxTimes * 20];
+    char* p = text;
+    const int n = residentInt(&timeCount);
+    for (int k = 0; k < n && k < kMaxTimes; ++k) {
+      LoadFs(resident);
+      const uint16_t key =
+          PeekFs<uint16_t>(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&timedKeys[k])));
+      const uint32_t counts =
+          PeekFs<uint32_t>(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&times[k])));
+      if (key == 0) {
+        for (const char* s = "start"; *s != 0; ++s) *p++ = *s;
+      } else {
+        for (int shift = 12; shift >= 0; shift -= 4) *p++ = "0123456789ABCDEF"[(key >> shift) & 15];
+      }
+      *p++ = ' ';
+      p = PutNumber(p, static_cast<int>(counts));
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    if (!WriteFile("TIMES.TXT", text, static_cast<uint16_t>(p - text))) return 2;
+  }
   static uint8_t copy[kPictureBytes];
   char name[] = "SNAP0.BIN";
   for (int k = 0; k < taken; ++k) {
@@ -179,6 +225,10 @@ int HexDigit(char c) {
 
 // Called from the int 16h entry when the program found the keyboard empty.
 void feeder_idle(uint16_t ticks) {
+  if (timingNow) {
+    timingNow = false;
+    if (timeCount < kMaxTimes) times[timeCount++] = feeder_now() - timedSince;
+  }
   ++idleChecks;
   if (nextItem >= itemCount || idleChecks < 2 || static_cast<uint16_t>(ticks - lastTick) < 2)
     return;
@@ -200,9 +250,33 @@ void feeder_idle(uint16_t ticks) {
     case kBreak:
       asm volatile("int $0x1B" ::: "memory", "cc");
       break;
+    case kTimedKey:
+      if (timeCount < kMaxTimes) {
+        timedKeys[timeCount] = operand;
+        timingNow = true;
+        timedSince = feeder_now();
+      }
+      break;
   }
   uint16_t ax = 0x0500;  // put the key into the BIOS keyboard buffer
   asm volatile("int $0x16" : "+a"(ax) : "c"(operand) : "memory", "cc");
+}
+
+// Called from the int 21h entry: 0 the first EXEC, 1 a read and 2 a write of a file.
+void feeder_dos_event(uint16_t kind) {
+  if (kind == 0) {
+    if (timing && timeCount < kMaxTimes) {
+      timedKeys[timeCount] = 0;
+      timingNow = true;
+      timedSince = feeder_now();
+    }
+    return;
+  }
+  if (!filePictures || pictureCount >= kMaxPictures) return;
+  bool& pictured = kind == 1 ? readPictured : writePictured;
+  if (pictured) return;
+  pictured = true;
+  TakePicture(pictures[pictureCount++]);
 }
 
 int dos_main() {
@@ -227,6 +301,10 @@ int dos_main() {
       noMouse = true;
     } else if (option == 'C') {
       criticalErrors = 1;
+    } else if (option == 'F') {
+      filePictures = 1;
+    } else if (option == 'T') {
+      timing = 1;
     } else {
       return 1;
     }
@@ -247,6 +325,15 @@ int dos_main() {
     } else if (mouseScripted && (c == 'L' || c == 'R') && ends(p + 1)) {
       items[itemCount++] = kPress | (c == 'R' ? 1 : 0);
       ++p;
+    } else if (timing && c == 'T' && ends(p + 5)) {
+      uint16_t code = 0;
+      for (int i = 1; i <= 4; ++i) {
+        const int d = HexDigit(p[i]);
+        if (d < 0) return 1;
+        code = static_cast<uint16_t>(code << 4 | d);
+      }
+      items[itemCount++] = kTimedKey | code;
+      p += 5;
     } else if (mouseScripted && c == 'M' && ends(p + 5)) {
       const int row = decimal(p + 1), column = decimal(p + 3);
       if (row < 1 || column < 1) return 1;
@@ -267,6 +354,8 @@ int dos_main() {
   feeder_install();
   if (mouseScripted) feeder_install_mouse();
   if (criticalErrors) feeder_install_critical();
+  if (filePictures || timing) feeder_install_watch();
+  if (timing) feeder_install_timer();
   if (noMouse) {
     asm volatile("pushw %%ds\n\tpushw %%dx\n\tpopw %%ds\n\tint $0x21\n\tpopw %%ds"
                  :

@@ -20,7 +20,13 @@
    write to that handle calls the handler with AH = B9h (a write to a character device)
    and DI = 2 (not ready) for LPT2, 9 (out of paper) for LPT3; after "fail" the write fails
    with AX = 53h, after "ignore" it counts as done.
-   Every other request goes to DOS unchanged. */
+   int 21h (with /F or /T, and before the above): the first EXEC (AX = 4B00h), and the reads
+   (AH = 3Fh) and writes (AH = 40h) of a handle from 5 on (a file the program opened), call
+   feeder_dos_event(0, 1 or 2) on the feeder's own stack first.
+   Every other request goes to DOS unchanged.
+   feeder_now(): the time in counts of the timer chip (1,193,182 a second): the tick count
+   times 65536 and the counts of the tick under way. feeder_install_timer() makes channel 0
+   count once per count (mode 2) at the rate the BIOS set, so that the count tells. */
         .code16
         .text
         .globl  feeder_install
@@ -33,6 +39,10 @@ feeder_ss:      .word 0
 feeder_ds:      .word 0
 feeder_ticks:   .word 0
 feeder_busy:    .word 0
+feeder_target:  .word 0
+feeder_watch:   .byte 0                 /* 1: int 21h events (/F, /T) */
+feeder_critical: .byte 0                /* 1: drive A: and printer failures (/C) */
+feeder_execs:   .byte 0
 
 feeder_int16:
         cmpw    $0x4B46, %ax
@@ -53,27 +63,38 @@ feeder_int16:
         sti
         lret    $2                      /* a key is waiting: ZF = 0 as the BIOS left it */
 .Lempty:
-        cmpw    $0, %cs:feeder_busy     /* a check made by feeder_idle itself */
-        jne     .Lanswer_empty
-        movw    $1, %cs:feeder_busy
         pushal
+        movzwl  %cs:feeder_ticks, %eax
+        movw    $feeder_idle, %cs:feeder_target
+        call    feeder_on_own_stack
+        popal
+        sti
+        cmpw    %ax, %ax                /* ZF = 1: no key */
+        lret    $2
+
+/* Calls the C function at %cs:feeder_target, with EAX and EDX as its arguments, on the
+   feeder's own stack with DS = ES = SS = its data segment. Keeps the segment registers; the
+   caller keeps the others. A call while one runs (a check feeder_idle makes) does nothing. */
+feeder_on_own_stack:
+        cmpw    $0, %cs:feeder_busy
+        jne     1f
+        movw    $1, %cs:feeder_busy
         pushw   %ds
         pushw   %es
         pushw   %fs
         pushw   %gs
         movl    %esp, %cs:feeder_esp
         movw    %ss, %cs:feeder_ss
-        movw    %cs:feeder_ds, %ax
+        movw    %cs:feeder_ds, %cx
         cli
-        movw    %ax, %ss
+        movw    %cx, %ss
         movl    $feeder_stack_top, %esp
         sti
-        movw    %ax, %ds
-        movw    %ax, %es
+        movw    %cx, %ds
+        movw    %cx, %es
         cld
-        xorl    %eax, %eax
-        movw    %cs:feeder_ticks, %ax
-        calll   feeder_idle
+        movzwl  %cs:feeder_target, %ecx
+        calll   *%ecx
         cli
         movw    %cs:feeder_ss, %ss
         movl    %cs:feeder_esp, %esp
@@ -81,12 +102,8 @@ feeder_int16:
         popw    %fs
         popw    %es
         popw    %ds
-        popal
         movw    $0, %cs:feeder_busy
-.Lanswer_empty:
-        sti
-        cmpw    %ax, %ax                /* ZF = 1: no key */
-        lret    $2
+1:      ret
 
 feeder_int1c:
         incw    %cs:feeder_ticks
@@ -155,6 +172,34 @@ feeder_int33:
         iret
 
 feeder_int21:
+        cmpb    $0, %cs:feeder_watch
+        je      .Lw_done
+        cmpw    $0x4B00, %ax
+        jne     1f
+        cmpb    $0, %cs:feeder_execs
+        jne     .Lw_done
+        movb    $1, %cs:feeder_execs
+        pushal
+        xorl    %eax, %eax
+        jmp     .Lw_event
+1:      cmpb    $0x3F, %ah
+        je      2f
+        cmpb    $0x40, %ah
+        jne     .Lw_done
+2:      cmpw    $5, %bx
+        jb      .Lw_done
+        pushal
+        movzbl  %ah, %eax
+        subw    $0x3E, %ax              /* 1: a read, 2: a write */
+.Lw_event:
+        movw    $feeder_dos_event, %cs:feeder_target
+        call    feeder_on_own_stack
+        popal
+.Lw_done:
+        cmpb    $0, %cs:feeder_critical
+        jne     .Lc_start
+        ljmp    *%cs:feeder_old21
+.Lc_start:
         cmpb    $0x40, %ah
         je      .Lc_write
         cmpb    $0x3E, %ah
@@ -296,9 +341,17 @@ feeder_int21:
 feeder_printer_handle:  .word 0xFFFF
 feeder_printer_code:    .word 0
 
-/* feeder_install_critical(): takes int 21h (DS = the data segment). */
-        .globl  feeder_install_critical
+/* feeder_install_critical() and feeder_install_watch(): turn on their part of the int 21h
+   entry, taking int 21h the first time (DS = the data segment). */
+        .globl  feeder_install_critical, feeder_install_watch
 feeder_install_critical:
+        movb    $1, %cs:feeder_critical
+        jmp     .Lhook21
+feeder_install_watch:
+        movb    $1, %cs:feeder_watch
+.Lhook21:
+        cmpw    $0, %cs:feeder_old21+2
+        jne     1f
         pushw   %es
         pushl   %ebx
         movw    $0x3521, %ax
@@ -314,6 +367,47 @@ feeder_install_critical:
         popw    %ds
         popl    %ebx
         popw    %es
+1:      retl
+
+/* feeder_install_timer(): channel 0 in mode 2 (rate generator), reload 0 (65536 counts, the
+   BIOS's 18.2 ticks a second). */
+        .globl  feeder_install_timer
+feeder_install_timer:
+        pushf
+        cli
+        movb    $0x34, %al              /* channel 0, low then high byte, mode 2, binary */
+        outb    %al, $0x43
+        xorb    %al, %al
+        outb    %al, $0x40
+        outb    %al, $0x40
+        popf
+        retl
+
+/* feeder_now() */
+        .globl  feeder_now
+feeder_now:
+        pushf
+        cli
+        xorb    %al, %al                /* latch channel 0's count */
+        outb    %al, $0x43
+        inb     $0x40, %al
+        movb    %al, %cl
+        inb     $0x40, %al
+        movb    %al, %ch
+        movb    $0x0A, %al              /* the PIC's requests: a tick due but not yet served */
+        outb    %al, $0x20
+        inb     $0x20, %al
+        movw    %cs:feeder_ticks, %dx
+        testb   $1, %al
+        jz      1f
+        cmpw    $0x8000, %cx            /* the count just began again: that tick is over */
+        jb      1f
+        incw    %dx
+1:      negw    %cx                     /* counts done in this tick */
+        movzwl  %dx, %eax
+        shll    $16, %eax
+        movw    %cx, %ax
+        popf
         retl
 
 /* feeder_install_mouse(): points int 33h at the scripted driver (DS = the data segment). */

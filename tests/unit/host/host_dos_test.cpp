@@ -279,7 +279,9 @@ TEST_P(HostDosExists, FileAndDirectoryTests) {
 
 INSTANTIATE_TEST_SUITE_P(Names, HostDosExists, ::testing::ValuesIn(kExistsCases));
 
-TEST_F(HostDosTest, PathsDeeperThan79CharactersAreNotCut) {
+// A name is cut at 79 characters, as DOS's path buffer cuts it (the program's own path is the
+// exception, tests/e2e): a file deeper than that is not found by its whole name.
+TEST_F(HostDosTest, NamesPast79CharactersAreCutAsDosCutsThem) {
   std::string host = root;
   std::string dosName = "D:";
   for (int i = 0; i < 12; ++i) {
@@ -290,10 +292,8 @@ TEST_F(HostDosTest, PathsDeeperThan79CharactersAreNotCut) {
   WriteHostFile(host + "/deep.txt", "deep");
   dosName += "\\DEEP.TXT";
   ASSERT_GT(dosName.size(), 79u);
-  EXPECT_TRUE(dos->FileExists(dosName));
-  int h = dos->Open(dosName, FileMode::Binary);
-  EXPECT_EQ(dos->Length(h), 4);
-  dos->Close(h);
+  EXPECT_FALSE(dos->FileExists(dosName));
+  EXPECT_EQ(FailureOf([&] { dos->Open(dosName, FileMode::Binary); }), "File not found");
 }
 
 TEST_F(HostDosTest, OutputCreatesUnderTheGivenNameAndReadsBack) {
