@@ -1,5 +1,7 @@
 // configqz make: a copy of the viewer image without its tail, the slots rewritten, then the
 // logo block and the document block. Everything is checked before one byte is written.
+#include <unistd.h>
+
 #include <ostream>
 
 #include "configqz/arguments.h"
@@ -35,7 +37,10 @@ constexpr const char* kMakeHelp =
     "  --defaults OPTS        default options, at most 20 characters\n"
     "                         (default: \"/-MONO /PLPT1: . ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
-    "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
+    "  --image KIND           the viewer image to copy: portable (default; static, runs\n"
+    "                         on any x86-64 Linux) or shared (smaller; needs the C\n"
+    "                         library and tinfo of a machine like this one)\n"
+    "  --viewer PATH          the viewer to copy instead of an image (any KIVO viewer)\n"
     "  --dos                  make a document for DOS: the viewer is the DOS viewer\n"
     "                         (default: KIVO.EXE beside configqz)\n"
     "  --encoding E           auto (default), utf-8 or cp437\n"
@@ -51,6 +56,7 @@ const std::vector<OptionRule> kMakeOptions = {
     {"--viewer", "", true},     {"--encoding", "", true},
     {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
     {"--strict", "", false},    {"--dos", "", false},
+    {"--image", "", true},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
@@ -71,6 +77,18 @@ std::string DerivedField(SlotId id, const std::string& value, const std::string&
   }
   if (bytes.size() > format.fieldWidth) bytes.resize(format.fieldWidth);
   return PaddedField(id, bytes);
+}
+
+// The viewer image of a kind: beside configqz in a build tree, else where an install puts it.
+std::string ViewerImagePath(const std::string& kind) {
+  const std::string name = kind == "shared" ? "kivo-image-shared" : "kivo-image";
+  const std::string dir = ProgramDirectory();
+  const std::string places[] = {dir + "/" + name, dir + "/../lib/kivo/" + name};
+  for (const std::string& place : places) {
+    if (access(place.c_str(), F_OK) == 0) return place;
+  }
+  Refuse("make: no " + kind + " viewer image (" + name + ") beside configqz or in " + dir +
+         "/../lib/kivo (give --viewer PATH)");
 }
 
 std::string DefaultName(const std::string& output) {
@@ -120,8 +138,16 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
     textOptions.encoding = *encoding;
   }
   const bool dos = args.Has("--dos");
-  const std::string viewerPath =
-      args.Value("--viewer").value_or(ProgramDirectory() + (dos ? "/KIVO.EXE" : "/kivo"));
+  const auto imageKind = args.Value("--image");
+  if (imageKind && *imageKind != "portable" && *imageKind != "shared")
+    Refuse("make: --image must be portable or shared, not " + *imageKind);
+  if (imageKind && (dos || args.Has("--viewer")))
+    Refuse(std::string("make: --image and ") + (dos ? "--dos" : "--viewer") +
+           " both name the viewer; give one");
+  const auto viewerOption = args.Value("--viewer");
+  const std::string viewerPath = viewerOption ? *viewerOption
+                                 : dos        ? ProgramDirectory() + "/KIVO.EXE"
+                                              : ViewerImagePath(imageKind.value_or("portable"));
   const auto logoPath = args.Value("--logo");
 
   if (!fromInput) RefuseSameFile(*output, textPath, "text file");
