@@ -10,7 +10,8 @@ set -euo pipefail
 # it in the tests.
 need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
       libgtest-dev libvterm-dev less g++-multilib dosbox)
-# With arguments, those packages instead (the benchmarks' own needs: bench/run).
+# With arguments, those packages instead (the benchmarks' own needs: bench/run; debootstrap,
+# for the test that runs a document on Debian 11: scripts/debian-root.sh).
 [ $# -gt 0 ] && need=("$@")
 missing=()
 for p in "${need[@]}"; do
