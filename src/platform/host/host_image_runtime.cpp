@@ -1,14 +1,15 @@
 // The C++ library's ways of giving up, as the viewer image takes them. Linked into the viewer
-// images only (never into the tests, which keep the library's own exceptions).
+// images and the probe that tests them, never into the tests that use the library's
+// exceptions.
 //
 // Nothing in the viewer throws or catches: an exception from the library (memory exhausted, a
 // length or index past what a string or vector can hold) could only end the run through the
 // terminate handler. The library's default handler names the exception through the demangler
 // and prints through stdio, and the library's throw helpers pull in its exception classes with
 // their strings: together the largest part of the library in the image. Here each of them
-// ends the run directly instead: the terminal is put back, one line says what happened, and
-// the process aborts, so that its status and any core dump still tell the truth. Nothing
-// below allocates, as the first of these faults is running out of memory.
+// ends the run directly instead: the terminal is put back, one line on standard error says
+// what happened, and the process aborts, so that its status and any core dump still tell the
+// truth. Nothing below allocates, as the first of these faults is running out of memory.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,15 +31,10 @@ void WriteText(const char* text) {
   }
 }
 
-[[noreturn]] void GiveUp(const char* what, const char* detail = nullptr) {
+// The texts are those of the DOS build's runtime (dos/runtime_support.cpp).
+[[noreturn]] void GiveUp(const char* text) {
   kivo::RestoreTerminalForFault();
-  WriteText("kivo: ");
-  WriteText(what);
-  if (detail != nullptr && detail[0] != '\0') {
-    WriteText(" (");
-    WriteText(detail);
-    WriteText(")");
-  }
+  WriteText(text);
   WriteText("\n");
   std::abort();
 }
@@ -75,29 +71,29 @@ void __throw_bad_alloc() {
 void __throw_bad_array_new_length() {
   GiveUp("Out of memory");
 }
-void __throw_length_error(const char* what) {
-  GiveUp("internal error: length past the limit", what);
+void __throw_length_error(const char*) {
+  GiveUp("Out of string space");
 }
-void __throw_logic_error(const char* what) {
-  GiveUp("internal error", what);
+void __throw_out_of_range(const char*) {
+  GiveUp("Subscript out of range");
 }
-void __throw_out_of_range(const char* what) {
-  GiveUp("internal error: index out of range", what);
+void __throw_out_of_range_fmt(const char*, ...) {
+  GiveUp("Subscript out of range");
 }
-void __throw_out_of_range_fmt(const char* what, ...) {
-  GiveUp("internal error: index out of range", what);
+void __throw_logic_error(const char*) {
+  GiveUp("Illegal function call");
 }
-void __throw_invalid_argument(const char* what) {
-  GiveUp("internal error: invalid argument", what);
+void __throw_invalid_argument(const char*) {
+  GiveUp("Illegal function call");
 }
 void __throw_bad_function_call() {
-  GiveUp("internal error: empty function called");
+  GiveUp("Illegal function call");
 }
 }  // namespace std
 
 // The library's default terminate handler, which the library installs from the start.
 namespace __gnu_cxx {
 void __verbose_terminate_handler() {
-  GiveUp("internal error: the program ended abnormally");
+  GiveUp("Abnormal program termination");
 }
 }  // namespace __gnu_cxx
