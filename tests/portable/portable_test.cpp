@@ -37,6 +37,11 @@ bool Portable(const std::string& info) {
   return info.find("viewer      portable: static, needs no shared library") != std::string::npos;
 }
 
+// The sanitizer build cannot link statically: its images are the sanitized viewer.
+bool PortableImageBuilt() {
+  return Portable(RunWithPipes({kConfigqz, "info", std::string(KIVO_BINARY_DIR) + "/kivo-image"}).out);
+}
+
 void CopyFile(const std::string& from, const std::string& to, mode_t mode) {
   std::ifstream in(from, std::ios::binary);
   ASSERT_TRUE(in) << from;
@@ -83,9 +88,9 @@ void ExpectFirstScreenAndCleanEnd(std::vector<std::string> argv, const std::stri
 // An empty root: the document, and the one terminfo entry of its terminal or none at all
 // (then the viewer drives the terminal as a plain ANSI one).
 TEST(PortableDocument, RunsInAnEmptyRoot) {
+  if (!PortableImageBuilt()) GTEST_SKIP() << "this build's images are not static (sanitizers)";
   ScratchDir dir;
-  const std::string info = MakeDocument(dir, dir.Path("doc"));
-  if (!Portable(info)) GTEST_SKIP() << "this build's images are not static (sanitizers)";
+  ASSERT_TRUE(Portable(MakeDocument(dir, dir.Path("doc"))));
   const std::string entry = SystemTerminfo("xterm-256color");
   ASSERT_FALSE(entry.empty()) << "no xterm-256color entry installed (ncurses-base)";
   struct Case {
@@ -121,9 +126,9 @@ std::string ReadText(const std::string& path) {
 // A minimal Debian 11, made by debootstrap and kept between runs (scripts/debian-root.sh):
 // the portable document starts there; the shared one does not, its C library being too old.
 TEST(PortableDocument, RunsOnDebian11) {
+  if (!PortableImageBuilt()) GTEST_SKIP() << "this build's images are not static (sanitizers)";
   ScratchDir dir;
-  const std::string info = MakeDocument(dir, dir.Path("doc"));
-  if (!Portable(info)) GTEST_SKIP() << "this build's images are not static (sanitizers)";
+  ASSERT_TRUE(Portable(MakeDocument(dir, dir.Path("doc"))));
   const PipedRun made =
       RunWithPipes({std::string(KIVO_SOURCE_DIR) + "/scripts/debian-root.sh"}, 1200);
   if (made.status.exited && made.status.code == 77)

@@ -40,9 +40,13 @@ class Expander {
       case '%':
         out_ += '%';
         return;
-      case 'c':
-        out_ += static_cast<char>(Pop());
+      case 'c': {
+        // A NUL would end the capability where it is kept as a C string: it goes out as
+        // 0x80, which a 7-bit terminal takes as NUL, as the terminal library sends it.
+        const char c = static_cast<char>(Pop());
+        out_ += c == '\0' ? '\x80' : c;
         return;
+      }
       case 'p':
         if (at_ < cap_.size() && cap_[at_] >= '1' && cap_[at_] <= '9')
           Push(params_[cap_[at_] - '1']);
@@ -63,9 +67,12 @@ class Expander {
         Pop();
         Push(0);  // the length of a string: the parameters here are numbers
         return;
-      case 'i':
-        ++params_[0];
-        ++params_[1];
+      case 'i':  // once, however often it is written
+        if (!incremented_) {
+          ++params_[0];
+          ++params_[1];
+        }
+        incremented_ = true;
         return;
       case '?':
         return;
@@ -207,6 +214,7 @@ class Expander {
   int params_[9] = {};
   int stack_[kDepth] = {};
   int depth_ = 0;
+  bool incremented_ = false;
   int dynamic_[26] = {};
   int fixed_[26] = {};
 };

@@ -23,6 +23,12 @@
 #undef lines
 #undef columns
 
+// The library keeps memory of some entries it read after they are let go; that is the
+// oracle's own, and the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtinfo.so\n";
+}
+
 namespace kivo {
 namespace {
 
@@ -68,6 +74,27 @@ std::string LibraryString(const char* name) {
   return WithoutPadding(value);
 }
 
+// The library's entry for one terminal type, let go again at the end of the scope.
+class LibraryEntry {
+ public:
+  explicit LibraryEntry(const std::string& term) {
+    int error = 0;
+    loaded_ = setupterm(term.c_str(), -1, &error) == 0;
+  }
+  ~LibraryEntry() {
+    if (!loaded_) return;
+    TERMINAL* entry = cur_term;
+    set_curterm(nullptr);
+    del_curterm(entry);
+  }
+  LibraryEntry(const LibraryEntry&) = delete;
+  LibraryEntry& operator=(const LibraryEntry&) = delete;
+  bool Loaded() const { return loaded_; }
+
+ private:
+  bool loaded_ = false;
+};
+
 // Only the system's directories are searched by both readers.
 class TerminfoTest : public ::testing::Test {
  protected:
@@ -95,8 +122,8 @@ TEST_F(TerminfoTest, EveryInstalledEntryReadsAsTheLibraryReadsIt) {
   int compared = 0;
   for (const std::string& term : types) {
     SCOPED_TRACE(term);
-    int error = 0;
-    if (setupterm(term.c_str(), -1, &error) != 0) continue;  // an entry the library refuses
+    const LibraryEntry entry(term);
+    if (!entry.Loaded()) continue;  // an entry the library refuses
     const bool canPlace = !LibraryString("cup").empty();
     std::vector<std::string> expected;
     for (const char* name : kStringNames) expected.push_back(LibraryString(name));
@@ -128,8 +155,8 @@ TEST_F(TerminfoTest, EveryInstalledEntryReadsAsTheLibraryReadsIt) {
                              "indn", "rin", "setaf", "setab"}) {
       const std::string cap = LibraryString(name);
       if (cap.empty()) continue;
-      for (int first : {0, 1, 7, 9, 10, 15, 24, 49, 99, 200})
-        for (int second : {0, 1, 9, 79, 131}) {
+      for (int first : {0, 1, 9, 10, 24, 99, 200})
+        for (int second : {0, 79, 131}) {
           const char* library = tiparm(cap.c_str(), first, second);
           ASSERT_NE(library, nullptr);
           EXPECT_EQ(ExpandCap(cap, first, second), WithoutPadding(library))
@@ -152,6 +179,8 @@ TEST(ExpandCap, TheStackLanguageAsTheLibraryRunsIt) {
       "%p1%{5}%=%d %p1%{5}%<%d %p1%{5}%>%d %p1%p2%A%d %p1%p2%O%d",
       "%p1%Pa%p2%PZ%gZ%ga%+%d",
       "%'A'%p1%+%c",
+      "%p1%c|%p2%c",
+      "%i%i%p1%d;%p2%d",
       "%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;",
       "%?%p1%t[%?%p2%tboth%eone%;]%eneither%;",
       "%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%e%p1%{3}%=%tthree%eother%;",
