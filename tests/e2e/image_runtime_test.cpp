@@ -1,9 +1,8 @@
 // The viewer image's C++ runtime on a real terminal: whichever way the C++ library gives up,
 // the terminal is put back first, one line says what happened, and the process aborts.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 

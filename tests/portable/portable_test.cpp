@@ -23,8 +23,8 @@ constexpr const char* kFirstLine = "First line of a document that travels";
 // Makes a three-line document at path with configqz make and the options; the info text.
 std::string MakeDocument(const ScratchDir& dir, const std::string& path,
                          std::vector<std::string> options = {}) {
-  const std::string text = dir.Write(
-      "travels.txt", std::string(kFirstLine) + "\nsecond line\nthird line, the last\n");
+  const std::string text =
+      dir.Write("travels.txt", std::string(kFirstLine) + "\nsecond line\nthird line, the last\n");
   std::vector<std::string> argv = {kConfigqz, "make", text, "-o", path, "--title", "Travels"};
   argv.insert(argv.end(), options.begin(), options.end());
   const PipedRun made = RunWithPipes(argv);
@@ -39,7 +39,8 @@ bool Portable(const std::string& info) {
 
 // The sanitizer build cannot link statically: its images are the sanitized viewer.
 bool PortableImageBuilt() {
-  return Portable(RunWithPipes({kConfigqz, "info", std::string(KIVO_BINARY_DIR) + "/kivo-image"}).out);
+  return Portable(
+      RunWithPipes({kConfigqz, "info", std::string(KIVO_BINARY_DIR) + "/kivo-image"}).out);
 }
 
 void CopyFile(const std::string& from, const std::string& to, mode_t mode) {

@@ -185,8 +185,7 @@ std::string DescribeImageNeeds(const ImageNeeds& needs) {
   const std::string kernel =
       "Linux" + (needs.oldestKernel.empty() ? "" : " " + needs.oldestKernel + " or later");
   if (needs.Portable()) {
-    return "portable: static, needs no shared library; runs on " + kernel + " on " +
-           needs.machine;
+    return "portable: static, needs no shared library; runs on " + kernel + " on " + needs.machine;
   }
   std::string line = "shared: needs";
   std::string sep = " ";

@@ -190,20 +190,20 @@ class Expander {
 
   // %[[:]flags][width[.precision]][doxXs]: a number printed as printf would.
   void Format(char first) {
-    std::string spec = "%";
+    std::string conversionText = "%";
     size_t p = at_ - 1;
     if (first == ':') ++p;
     while (p < cap_.size() && std::string_view("-+# ").find(cap_[p]) != std::string_view::npos)
-      spec += cap_[p++];
+      conversionText += cap_[p++];
     while (p < cap_.size() && ((cap_[p] >= '0' && cap_[p] <= '9') || cap_[p] == '.'))
-      spec += cap_[p++];
+      conversionText += cap_[p++];
     if (p >= cap_.size()) return;
     const char conversion = cap_[p];
     at_ = p + 1;
     if (std::string_view("doxX").find(conversion) == std::string_view::npos) return;
-    spec += conversion;
+    conversionText += conversion;
     char text[64];
-    const int n = std::snprintf(text, sizeof text, spec.c_str(), Pop());
+    const int n = std::snprintf(text, sizeof text, conversionText.c_str(), Pop());
     if (n > 0) out_.append(text, static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1);
   }
 

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-
 #include "platform/host/host_clock.h"
 
 namespace kivo {

@@ -6,6 +6,7 @@
 #include "platform/host/host_terminfo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,18 +28,16 @@ struct Standard {
 constexpr Standard kFlags[] = {{"am", 1}, {"xenl", 4}, {"bce", 28}};
 constexpr Standard kNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}};
 constexpr Standard kStrings[] = {
-    {"bel", 1},     {"cr", 2},      {"csr", 3},     {"clear", 5},   {"el", 6},
-    {"hpa", 8},     {"cup", 10},    {"cud1", 11},   {"home", 12},   {"civis", 13},
-    {"cub1", 14},   {"cnorm", 16},  {"cuf1", 17},   {"cuu1", 19},   {"smacs", 25},
-    {"blink", 26},  {"bold", 27},   {"rev", 34},    {"ech", 37},    {"rmacs", 38},
-    {"sgr0", 39},   {"kdch1", 59},  {"kcud1", 61},  {"kf1", 66},    {"kf10", 67},
-    {"kf2", 68},    {"kf3", 69},    {"kf4", 70},    {"kf5", 71},    {"kf6", 72},
-    {"kf7", 73},    {"kf8", 74},    {"kf9", 75},    {"khome", 76},  {"kich1", 77},
-    {"kcub1", 79},  {"knp", 81},    {"kpp", 82},    {"kcuf1", 83},  {"kcuu1", 87},
-    {"cud", 107},   {"indn", 109},  {"cub", 111},   {"cuf", 112},   {"rin", 113},
-    {"cuu", 114},   {"vpa", 127},   {"ind", 129},   {"ri", 130},    {"acsc", 146},
-    {"kcbt", 148},  {"kend", 164},  {"kf11", 216},  {"kf12", 217},  {"op", 297},
-    {"kmous", 355}, {"setaf", 359}, {"setab", 360},
+    {"bel", 1},   {"cr", 2},      {"csr", 3},     {"clear", 5},   {"el", 6},     {"hpa", 8},
+    {"cup", 10},  {"cud1", 11},   {"home", 12},   {"civis", 13},  {"cub1", 14},  {"cnorm", 16},
+    {"cuf1", 17}, {"cuu1", 19},   {"smacs", 25},  {"blink", 26},  {"bold", 27},  {"rev", 34},
+    {"ech", 37},  {"rmacs", 38},  {"sgr0", 39},   {"kdch1", 59},  {"kcud1", 61}, {"kf1", 66},
+    {"kf10", 67}, {"kf2", 68},    {"kf3", 69},    {"kf4", 70},    {"kf5", 71},   {"kf6", 72},
+    {"kf7", 73},  {"kf8", 74},    {"kf9", 75},    {"khome", 76},  {"kich1", 77}, {"kcub1", 79},
+    {"knp", 81},  {"kpp", 82},    {"kcuf1", 83},  {"kcuu1", 87},  {"cud", 107},  {"indn", 109},
+    {"cub", 111}, {"cuf", 112},   {"rin", 113},   {"cuu", 114},   {"vpa", 127},  {"ind", 129},
+    {"ri", 130},  {"acsc", 146},  {"kcbt", 148},  {"kend", 164},  {"kf11", 216}, {"kf12", 217},
+    {"op", 297},  {"kmous", 355}, {"setaf", 359}, {"setab", 360},
 };
 
 int IndexOf(const Standard* table, size_t count, std::string_view name) {
@@ -47,16 +46,19 @@ int IndexOf(const Standard* table, size_t count, std::string_view name) {
   return -1;
 }
 
-// One compiled entry. Absent and cancelled capabilities read as absent.
+// One compiled entry: its bytes, and where each capability's text lies in them (a vector's
+// buffer stays where it is when the entry moves). Absent and cancelled capabilities read as
+// absent.
 struct Entry {
+  std::vector<char> data;
   std::vector<bool> flags;
   std::vector<int> numbers;
-  std::vector<std::optional<std::string>> strings;
+  std::vector<std::optional<std::string_view>> strings;
   struct Extended {
-    std::string name;
+    std::string_view name;
     enum class Kind { Flag, Number, String } kind;
     int number = -1;  // a flag: 1; a number: its value
-    std::optional<std::string> text;
+    std::optional<std::string_view> text;
   };
   std::vector<Extended> extended;
 
@@ -78,7 +80,7 @@ struct Entry {
     const Extended* e = Find(name, Extended::Kind::Number);
     return e != nullptr ? e->number : -1;
   }
-  const std::optional<std::string>* String(std::string_view name) const {
+  const std::optional<std::string_view>* String(std::string_view name) const {
     const int i = IndexOf(kStrings, std::size(kStrings), name);
     if (i >= 0)
       return static_cast<size_t>(i) < strings.size() ? &strings[static_cast<size_t>(i)] : nullptr;
@@ -91,31 +93,33 @@ struct Entry {
 class Bytes {
  public:
   explicit Bytes(std::string_view data) : data_(data) {}
-  bool Has(size_t at, size_t count) const { return at <= data_.size() && count <= data_.size() - at; }
+  bool Has(size_t at, size_t count) const {
+    return at <= data_.size() && count <= data_.size() - at;
+  }
   int Short(size_t at) const {
     return static_cast<int16_t>(static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8));
   }
   int Long(size_t at) const {
-    return static_cast<int32_t>(static_cast<uint32_t>(Byte(at)) |
-                                static_cast<uint32_t>(Byte(at + 1)) << 8 |
-                                static_cast<uint32_t>(Byte(at + 2)) << 16 |
-                                static_cast<uint32_t>(Byte(at + 3)) << 24);
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(Byte(at)) | static_cast<uint32_t>(Byte(at + 1)) << 8 |
+        static_cast<uint32_t>(Byte(at + 2)) << 16 | static_cast<uint32_t>(Byte(at + 3)) << 24);
   }
   unsigned Byte(size_t at) const { return static_cast<uint8_t>(data_[at]); }
   // The NUL-terminated text at a place inside [base, end); nothing when it is not there.
-  std::optional<std::string> Text(size_t base, size_t end, int offset) const {
+  std::optional<std::string_view> Text(size_t base, size_t end, int offset) const {
     if (offset < 0 || base + static_cast<size_t>(offset) >= end) return std::nullopt;
     const size_t start = base + static_cast<size_t>(offset);
     const void* nul = std::memchr(data_.data() + start, '\0', end - start);
     if (nul == nullptr) return std::nullopt;
-    return std::string(data_.data() + start, static_cast<const char*>(nul));
+    return data_.substr(
+        start, static_cast<size_t>(static_cast<const char*>(nul) - (data_.data() + start)));
   }
 
  private:
   std::string_view data_;
 };
 
-constexpr int kLegacyMagic = 0432;    // numbers of 16 bits
+constexpr int kLegacyMagic = 0432;     // numbers of 16 bits
 constexpr int kExtendedMagic = 01036;  // numbers of 32 bits
 
 // The extended capabilities behind the standard part, at an even offset: five counts, the
@@ -140,12 +144,12 @@ void ParseExtended(const Bytes& b, size_t at, size_t size, int numberWidth, Entr
   if (!b.Has(flagsAt, tableEnd - flagsAt) || tableEnd > size) return;
   // The names start after the last string text.
   size_t namesAt = tableAt;
-  std::vector<std::optional<std::string>> texts;
+  std::vector<std::optional<std::string_view>> texts;
   for (int i = 0; i < stringCount; ++i) {
     const int offset = b.Short(offsetsAt + static_cast<size_t>(i) * 2);
     texts.push_back(b.Text(tableAt, tableEnd, offset));
-    if (texts.back()) namesAt = std::max(namesAt, tableAt + static_cast<size_t>(offset) +
-                                                      texts.back()->size() + 1);
+    if (texts.back())
+      namesAt = std::max(namesAt, tableAt + static_cast<size_t>(offset) + texts.back()->size() + 1);
   }
   const size_t namesOffsetsAt = offsetsAt + static_cast<size_t>(stringCount) * 2;
   for (int i = 0; i < total; ++i) {
@@ -169,7 +173,10 @@ void ParseExtended(const Bytes& b, size_t at, size_t size, int numberWidth, Entr
   }
 }
 
-std::optional<Entry> ParseEntry(std::string_view data) {
+std::optional<Entry> ParseEntry(std::vector<char> bytes) {
+  Entry entry;
+  entry.data = std::move(bytes);
+  const std::string_view data(entry.data.data(), entry.data.size());
   const Bytes b(data);
   if (!b.Has(0, 12)) return std::nullopt;
   const int magic = b.Short(0);
@@ -179,13 +186,15 @@ std::optional<Entry> ParseEntry(std::string_view data) {
   const int stringCount = b.Short(8), tableSize = b.Short(10);
   if (namesSize < 0 || flagCount < 0 || numberCount < 0 || stringCount < 0 || tableSize < 0)
     return std::nullopt;
-  Entry entry;
   size_t p = 12 + static_cast<size_t>(namesSize);
   if (!b.Has(p, static_cast<size_t>(flagCount))) return std::nullopt;
-  for (int i = 0; i < flagCount; ++i) entry.flags.push_back(b.Byte(p + static_cast<size_t>(i)) == 1);
+  entry.flags.resize(static_cast<size_t>(flagCount));
+  for (int i = 0; i < flagCount; ++i)
+    entry.flags[static_cast<size_t>(i)] = b.Byte(p + static_cast<size_t>(i)) == 1;
   p += static_cast<size_t>(flagCount);
   if (p % 2 != 0) ++p;
   if (!b.Has(p, static_cast<size_t>(numberCount * numberWidth))) return std::nullopt;
+  entry.numbers.reserve(static_cast<size_t>(numberCount));
   for (int i = 0; i < numberCount; ++i) {
     const size_t at = p + static_cast<size_t>(i * numberWidth);
     const int n = numberWidth == 2 ? b.Short(at) : b.Long(at);
@@ -196,6 +205,7 @@ std::optional<Entry> ParseEntry(std::string_view data) {
   const size_t tableAt = p + static_cast<size_t>(stringCount) * 2;
   const size_t tableEnd = tableAt + static_cast<size_t>(tableSize);
   if (!b.Has(offsetsAt, tableEnd - offsetsAt)) return std::nullopt;
+  entry.strings.reserve(static_cast<size_t>(stringCount));
   for (int i = 0; i < stringCount; ++i)
     entry.strings.push_back(
         b.Text(tableAt, tableEnd, b.Short(offsetsAt + static_cast<size_t>(i) * 2)));
@@ -226,21 +236,24 @@ std::vector<std::string> SearchDirectories() {
   return dirs;
 }
 
-constexpr size_t kLargestEntry = 32768;
+constexpr off_t kLargestEntry = 32768;
 
-std::optional<std::string> ReadSmallFile(const std::string& path) {
+std::optional<std::vector<char>> ReadSmallFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::string data(kLargestEntry + 1, '\0');
-  size_t have = 0;
-  while (have < data.size()) {
-    const ssize_t n = read(fd, data.data() + have, data.size() - have);
-    if (n <= 0) break;
-    have += static_cast<size_t>(n);
+  struct stat st;
+  std::optional<std::vector<char>> data;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestEntry) {
+    data.emplace(static_cast<size_t>(st.st_size));
+    size_t have = 0;
+    while (have < data->size()) {
+      const ssize_t n = read(fd, data->data() + have, data->size() - have);
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+    }
+    data->resize(have);
   }
   close(fd);
-  if (have > kLargestEntry) return std::nullopt;
-  data.resize(have);
   return data;
 }
 
@@ -257,9 +270,9 @@ std::optional<Entry> FindEntry(std::string_view term) {
   const std::string hex = {kHex[first >> 4], kHex[first & 15]};
   for (const std::string& dir : SearchDirectories()) {
     for (const std::string& sub : {letter, hex}) {
-      const auto data = ReadSmallFile(dir + "/" + sub + "/" + std::string(term));
+      auto data = ReadSmallFile(dir + "/" + sub + "/" + std::string(term));
       if (!data) continue;
-      if (auto entry = ParseEntry(*data)) return entry;
+      if (auto entry = ParseEntry(std::move(*data))) return entry;
     }
   }
   return std::nullopt;
@@ -315,14 +328,40 @@ std::optional<Entry>& Loaded() {
   return entry;
 }
 
+// The string capabilities TerminalCaps holds, by name.
+struct CapText {
+  const char* name;
+  std::string TerminalCaps::*field;
+};
+constexpr CapText kCapTexts[] = {
+    {"cup", &TerminalCaps::cup},     {"hpa", &TerminalCaps::hpa},
+    {"vpa", &TerminalCaps::vpa},     {"cuf", &TerminalCaps::cuf},
+    {"cub", &TerminalCaps::cub},     {"cud", &TerminalCaps::cud},
+    {"cuu", &TerminalCaps::cuu},     {"cuf1", &TerminalCaps::cuf1},
+    {"cub1", &TerminalCaps::cub1},   {"cud1", &TerminalCaps::cud1},
+    {"cuu1", &TerminalCaps::cuu1},   {"cr", &TerminalCaps::cr},
+    {"home", &TerminalCaps::home},   {"clear", &TerminalCaps::clear},
+    {"csr", &TerminalCaps::csr},     {"ind", &TerminalCaps::ind},
+    {"indn", &TerminalCaps::indn},   {"ri", &TerminalCaps::ri},
+    {"rin", &TerminalCaps::rin},     {"el", &TerminalCaps::el},
+    {"ech", &TerminalCaps::ech},     {"sgr0", &TerminalCaps::sgr0},
+    {"op", &TerminalCaps::op},       {"setaf", &TerminalCaps::setaf},
+    {"setab", &TerminalCaps::setab}, {"bold", &TerminalCaps::bold},
+    {"blink", &TerminalCaps::blink}, {"rev", &TerminalCaps::rev},
+    {"smacs", &TerminalCaps::smacs}, {"rmacs", &TerminalCaps::rmacs},
+    {"civis", &TerminalCaps::civis}, {"cnorm", &TerminalCaps::cnorm},
+    {"bel", &TerminalCaps::bel},
+};
+
 std::string Str(const Entry& entry, const char* name) {
-  const std::optional<std::string>* value = entry.String(name);
+  const std::optional<std::string_view>* value = entry.String(name);
   return value != nullptr && *value ? WithoutPadding(**value) : std::string();
 }
 
 }  // namespace
 
 std::string WithoutPadding(std::string_view text) {
+  if (text.find("$<") == std::string_view::npos) return std::string(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
@@ -348,40 +387,8 @@ bool LoadTerminalCaps(const char* term, int, TerminalCaps& caps) {
   const Entry& entry = *Loaded();
   caps = TerminalCaps{};
   caps.plain = plain;
-  caps.cup = Str(entry, "cup");
+  for (const CapText& text : kCapTexts) caps.*text.field = Str(entry, text.name);
   if (caps.cup.empty()) return false;
-  caps.hpa = Str(entry, "hpa");
-  caps.vpa = Str(entry, "vpa");
-  caps.cuf = Str(entry, "cuf");
-  caps.cub = Str(entry, "cub");
-  caps.cud = Str(entry, "cud");
-  caps.cuu = Str(entry, "cuu");
-  caps.cuf1 = Str(entry, "cuf1");
-  caps.cub1 = Str(entry, "cub1");
-  caps.cud1 = Str(entry, "cud1");
-  caps.cuu1 = Str(entry, "cuu1");
-  caps.cr = Str(entry, "cr");
-  caps.home = Str(entry, "home");
-  caps.clear = Str(entry, "clear");
-  caps.csr = Str(entry, "csr");
-  caps.ind = Str(entry, "ind");
-  caps.indn = Str(entry, "indn");
-  caps.ri = Str(entry, "ri");
-  caps.rin = Str(entry, "rin");
-  caps.el = Str(entry, "el");
-  caps.ech = Str(entry, "ech");
-  caps.sgr0 = Str(entry, "sgr0");
-  caps.op = Str(entry, "op");
-  caps.setaf = Str(entry, "setaf");
-  caps.setab = Str(entry, "setab");
-  caps.bold = Str(entry, "bold");
-  caps.blink = Str(entry, "blink");
-  caps.rev = Str(entry, "rev");
-  caps.smacs = Str(entry, "smacs");
-  caps.rmacs = Str(entry, "rmacs");
-  caps.civis = Str(entry, "civis");
-  caps.cnorm = Str(entry, "cnorm");
-  caps.bel = Str(entry, "bel");
   std::string acsc = Str(entry, "acsc");
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
     unsigned char letter = static_cast<unsigned char>(acsc[i]);

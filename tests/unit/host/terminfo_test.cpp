@@ -107,13 +107,13 @@ class TerminfoTest : public ::testing::Test {
 };
 
 const char* const kStringNames[] = {
-    "cup",   "hpa",   "vpa",   "cuf",   "cub",   "cud",   "cuu",   "cuf1",  "cub1",  "cud1",
-    "cuu1",  "cr",    "home",  "clear", "csr",   "ind",   "indn",  "ri",    "rin",   "el",
-    "ech",   "sgr0",  "op",    "setaf", "setab", "bold",  "blink", "rev",   "smacs", "rmacs",
-    "civis", "cnorm", "bel",   "acsc",  "kcuu1", "kcud1", "kcub1", "kcuf1", "kpp",   "knp",
-    "khome", "kend",  "kich1", "kdch1", "kcbt",  "kf1",   "kf2",   "kf3",   "kf4",   "kf5",
-    "kf6",   "kf7",   "kf8",   "kf9",   "kf10",  "kf11",  "kf12",  "kLFT5", "kRIT5", "kNXT5",
-    "kPRV5", "kmous",
+    "cup",   "hpa",   "vpa",   "cuf",   "cub",   "cud",   "cuu",   "cuf1",  "cub1",
+    "cud1",  "cuu1",  "cr",    "home",  "clear", "csr",   "ind",   "indn",  "ri",
+    "rin",   "el",    "ech",   "sgr0",  "op",    "setaf", "setab", "bold",  "blink",
+    "rev",   "smacs", "rmacs", "civis", "cnorm", "bel",   "acsc",  "kcuu1", "kcud1",
+    "kcub1", "kcuf1", "kpp",   "knp",   "khome", "kend",  "kich1", "kdch1", "kcbt",
+    "kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",   "kf7",   "kf8",   "kf9",
+    "kf10",  "kf11",  "kf12",  "kLFT5", "kRIT5", "kNXT5", "kPRV5", "kmous",
 };
 
 TEST_F(TerminfoTest, EveryInstalledEntryReadsAsTheLibraryReadsIt) {
@@ -151,8 +151,8 @@ TEST_F(TerminfoTest, EveryInstalledEntryReadsAsTheLibraryReadsIt) {
 
     // Every parametrised capability the screen writer expands, over rows, columns, counts
     // and colours.
-    for (const char* name : {"cup", "csr", "hpa", "vpa", "cuf", "cub", "cud", "cuu", "ech",
-                             "indn", "rin", "setaf", "setab"}) {
+    for (const char* name : {"cup", "csr", "hpa", "vpa", "cuf", "cub", "cud", "cuu", "ech", "indn",
+                             "rin", "setaf", "setab"}) {
       const std::string cap = LibraryString(name);
       if (cap.empty()) continue;
       for (int first : {0, 1, 9, 10, 24, 99, 200})
@@ -223,7 +223,7 @@ TEST_F(TerminfoTest, SearchOrderAndLayouts) {
   place("list/k/kivo-term", vt100);
   struct Case {
     const char* what;
-    const char* terminfo;                  // under the scratch directory; nullptr: unset
+    const char* terminfo;                   // under the scratch directory; nullptr: unset
     std::vector<const char*> terminfoDirs;  // the same; "" is an empty element
     bool homeEntry;                         // ~/.terminfo holds it as linux
     const TerminalCaps* expected;           // nullptr: not found, the plain description
@@ -295,7 +295,7 @@ TEST_F(TerminfoTest, MissingEntryGivesThePlainDescription) {
     EXPECT_EQ(caps.sgr0, "\x1b[m");
     EXPECT_EQ(caps.colors, 8);
     EXPECT_TRUE(caps.am && caps.xenl);
-    EXPECT_EQ(caps.smacs, "");  // no line-drawing set: plain characters instead
+    EXPECT_EQ(caps.smacs, "");       // no line-drawing set: plain characters instead
     EXPECT_EQ(KeyCap("kcuu1"), "");  // keys come from the decoder's own xterm sequences
   }
   ScopedEnv unset("TERM", nullptr);
