@@ -69,8 +69,7 @@ class Expander {
         return;
       case 'i':  // once, however often it is written
         if (!incremented_) {
-          ++params_[0];
-          ++params_[1];
+          for (int i : {0, 1}) params_[i] = static_cast<int>(static_cast<unsigned>(params_[i]) + 1);
         }
         incremented_ = true;
         return;
@@ -159,11 +158,11 @@ class Expander {
   }
 
   void Constant() {
-    int value = 0;
+    unsigned value = 0;  // a constant too large wraps rather than overflows
     while (at_ < cap_.size() && cap_[at_] >= '0' && cap_[at_] <= '9')
-      value = value * 10 + (cap_[at_++] - '0');
+      value = value * 10 + static_cast<unsigned>(cap_[at_++] - '0');
     if (at_ < cap_.size() && cap_[at_] == '}') ++at_;
-    Push(value);
+    Push(static_cast<int>(value));
   }
 
   // Skips to the else part (%e, for a false condition) or past the end (%;) of the current

@@ -186,10 +186,11 @@ TEST(ExpandCap, TheStackLanguageAsTheLibraryRunsIt) {
       "%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%e%p1%{3}%=%tthree%eother%;",
       "100%% of %p1%d",
       "%{300}%p1%*%d",
+      "%{99999999999}%d|%p1%{2}%*%d",
       "\x1b[%p1%dA$<5>\x1b[%p2%dB$<2*/>",
   };
   for (const char* cap : kCaps) {
-    for (int first : {0, 1, 2, 3, 5, 9, 12, 17, 255})
+    for (int first : {0, 1, 2, 3, 5, 9, 12, 17, 255, 2147483647})
       for (int second : {0, 1, 4}) {
         const char* library = tiparm(cap, first, second);
         ASSERT_NE(library, nullptr) << cap;
