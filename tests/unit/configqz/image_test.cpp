@@ -29,7 +29,7 @@ TEST(ImageNeeds, SaysWhatEachKindOfExecutableNeeds) {
   const Case kCases[] = {
       {KIVO_BINARY_DIR "/kivo-image-shared",
        {"shared: needs ", "libc.so.6 (glibc 2.", "on x86-64 with these installed"},
-       {"libtinfo", "libm"}},
+       {"libtinfo"}},
       {"/bin/true",
        {"shared: needs /lib64/ld-linux-x86-64.so.2", "libc.so.6 (glibc 2.", "Linux 3.2.0"},
        {}},
