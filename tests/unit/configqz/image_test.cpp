@@ -42,6 +42,11 @@ TEST(ImageNeeds, SaysWhatEachKindOfExecutableNeeds) {
     for (const std::string& part : c.parts) EXPECT_TRUE(Contains(line, part)) << line;
     for (const std::string& part : c.absent) EXPECT_FALSE(Contains(line, part)) << line;
   }
+  // With the C++ runtime linked in (all but the sanitizer build), nothing calls libm.
+  const std::string shared = Needs(KIVO_BINARY_DIR "/kivo-image-shared");
+  if (!Contains(shared, "libstdc++")) {
+    EXPECT_FALSE(Contains(shared, "libm.so")) << shared;
+  }
 }
 
 // Headers and dynamic entries that point anywhere are read no further than the file.
