@@ -223,16 +223,19 @@ std::vector<std::string> SearchDirectories() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') dirs.push_back(std::string(home) + "/.terminfo");
   const char* list = std::getenv("TERMINFO_DIRS");
+  bool systemListed = false;
   for (std::string_view rest = list != nullptr ? list : ""; !rest.empty();) {
     const size_t colon = rest.find(':');
     const std::string_view dir = rest.substr(0, colon);
-    if (dir.empty())
-      dirs.insert(dirs.end(), std::begin(kSystem), std::end(kSystem));
-    else
+    if (!dir.empty()) {
       dirs.emplace_back(dir);
+    } else if (!systemListed) {
+      dirs.insert(dirs.end(), std::begin(kSystem), std::end(kSystem));
+      systemListed = true;
+    }
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
-  dirs.insert(dirs.end(), std::begin(kSystem), std::end(kSystem));
+  if (!systemListed) dirs.insert(dirs.end(), std::begin(kSystem), std::end(kSystem));
   return dirs;
 }
 
