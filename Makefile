@@ -30,10 +30,11 @@ build: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The viewer with its guide and configqz only: what `run` and `install` need.
+# The viewer with its guide, configqz and the portable image only: what `run` and `install`
+# need.
 programs: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
-	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz
+	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz kivo-image
 
 run: programs
 	$(BUILD)/kivo

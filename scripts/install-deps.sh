@@ -11,7 +11,8 @@ set -euo pipefail
 # package's dependencies; time (/usr/bin/time) measures configqz's peak memory in the tests.
 need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
       libgtest-dev libvterm-dev less g++-multilib dosbox dpkg-dev file time)
-# With arguments, those packages instead (the benchmarks' own needs: bench/run).
+# With arguments, those packages instead (the benchmarks' own needs: bench/run; debootstrap,
+# for the test that runs a document on Debian 11: scripts/debian-root.sh).
 [ $# -gt 0 ] && need=("$@")
 missing=()
 for p in "${need[@]}"; do

@@ -21,12 +21,13 @@ deb=$(echo "$scratch"/out/kivo_*_*.deb)
 [ -f "$deb" ] || fail "no package in $scratch/out"
 
 listing=$(dpkg -c "$deb")
-for file in usr/bin/kivo usr/bin/configqz usr/lib/kivo/KIVO.EXE usr/share/man/man1/kivo.1 \
+for file in usr/bin/kivo usr/bin/configqz usr/lib/kivo/KIVO.EXE usr/lib/kivo/kivo-image \
+            usr/lib/kivo/kivo-image-shared usr/share/man/man1/kivo.1 \
             usr/share/man/man1/configqz.1 usr/share/doc/kivo/guide.txt; do
   grep -q " \./$file\$" <<<"$listing" || fail "$file is not in the package: $listing"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libstdc++6 libtinfo6; do
+for package in libc6 libstdc++6; do
   grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

@@ -8,6 +8,7 @@
 #include "configqz/executable.h"
 #include "configqz/failure.h"
 #include "configqz/file_io.h"
+#include "configqz/image_needs.h"
 #include "configqz/slot_patch.h"
 #include "configqz/text_codec.h"
 
@@ -102,7 +103,8 @@ void ShowTail(const Executable& exe, std::ostream& out, std::vector<std::string>
 constexpr const char* kInfoHelp =
     "Usage: configqz info FILE\n"
     "Shows the configuration slots of the KIVO executable FILE (MZ or ELF), where its\n"
-    "load image ends and how that was found, and each tail block with its offset and\n"
+    "load image ends and how that was found, which viewer image it carries and what that\n"
+    "needs to run, and each tail block with its offset and\n"
     "length: the logo's glyph codes and string, the document's lineCount and\n"
     "longestLine. Exits with status 1 and says what is wrong when FILE is not one.\n";
 
@@ -114,6 +116,7 @@ int RunInfo(const std::vector<std::string>& words, std::ostream& out, std::ostre
   std::vector<std::string> problems;
   out << Padded("file") << exe.path << ", " << exe.bytes.size() << " bytes\n";
   out << Padded("image") << exe.image.imageLength << " bytes (" << HowFound(exe) << ")\n";
+  out << Padded("viewer") << DescribeImageNeeds(ReadImageNeeds(exe)) << "\n";
   ShowSlots(exe, out, problems);
   ShowTail(exe, out, problems);
   for (const std::string& problem : problems) err << "configqz: " << problem << "\n";

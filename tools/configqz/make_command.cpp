@@ -42,8 +42,11 @@ constexpr const char* kMakeHelp =
     "  --defaults OPTS        default options, at most 20 characters\n"
     "                         (default: \"/-MONO /PLPT1: . ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
-    "  --viewer PATH          the viewer to copy (default: kivo beside configqz, else in\n"
-    "                         the installed lib/kivo folder)\n"
+    "  --image KIND           the viewer image to copy: portable (default; static, runs\n"
+    "                         on any x86-64 Linux) or shared (smaller; needs a C library\n"
+    "                         as new as this machine's); found beside configqz, else in\n"
+    "                         the installed lib/kivo folder\n"
+    "  --viewer PATH          the viewer to copy instead of an image (any KIVO viewer)\n"
     "  --dos                  make a document for DOS: the viewer is the DOS viewer\n"
     "                         (default: KIVO.EXE, found as kivo is)\n"
     "  --encoding E           auto (default), utf-8 or cp437; auto reads a text that is\n"
@@ -70,6 +73,7 @@ const std::vector<OptionRule> kMakeOptions = {
     {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
     {"--strict", "", false},    {"--dos", "", false},
     {"--binary", "", false},
+    {"--image", "", true},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
@@ -135,9 +139,17 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
     textOptions.encoding = *encoding;
   }
   const bool dos = args.Has("--dos");
+  const auto imageKind = args.Value("--image");
+  if (imageKind && *imageKind != "portable" && *imageKind != "shared")
+    Refuse("make: --image must be portable or shared, not " + *imageKind);
+  if (imageKind && (dos || args.Has("--viewer")))
+    Refuse(std::string("make: --image and ") + (dos ? "--dos" : "--viewer") +
+           " both name the viewer; give one");
   const auto givenViewer = args.Value("--viewer");
-  const std::string viewerPath =
-      givenViewer ? *givenViewer : FindViewerImage(dos ? kDosViewer : kNativeViewer, "make");
+  const ViewerImage& lookedFor = dos                      ? kDosViewer
+                             : imageKind == "shared" ? kSharedViewer
+                                                     : kPortableViewer;
+  const std::string viewerPath = givenViewer ? *givenViewer : FindViewerImage(lookedFor, "make");
   const auto logoPath = args.Value("--logo");
 
   // What is written is checked first: nothing is read for an output that must not be written.

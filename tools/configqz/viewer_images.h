@@ -17,6 +17,11 @@ struct ViewerImage {
 };
 
 inline constexpr ViewerImage kNativeViewer = {"kivo", "the viewer", "make builds it"};
+// The images documents are made from: portable (static) by default, or shared.
+inline constexpr ViewerImage kPortableViewer = {"kivo-image", "the portable viewer image",
+                                                "make builds it"};
+inline constexpr ViewerImage kSharedViewer = {"kivo-image-shared", "the shared viewer image",
+                                              "make builds it"};
 inline constexpr ViewerImage kDosViewer = {"KIVO.EXE", "the DOS viewer", "make dos builds it"};
 
 // The folders searched, in order, for configqz at programDirectory.

@@ -7,8 +7,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cmath>
-
 #include "platform/host/host_clock.h"
 
 namespace kivo {
@@ -22,7 +20,11 @@ constexpr int kEndedInputPause = 15;    // input is gone and no terminal: polls 
 int MillisecondsUntil(double when) {
   double left = when - MonotonicSeconds();
   if (left <= 0) return 0;
-  return left > 1e6 ? 1000000000 : static_cast<int>(std::ceil(left * 1000));
+  if (left > 1e6) return 1000000000;
+  // Rounded up without the maths library, which the viewer image does not link.
+  const double ms = left * 1000;
+  const int whole = static_cast<int>(ms);
+  return whole < ms ? whole + 1 : whole;
 }
 
 }  // namespace

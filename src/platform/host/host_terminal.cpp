@@ -449,6 +449,11 @@ void HostTerminal::Draw(const Shown& now) {
   WriteAll(STDOUT_FILENO, out);
 }
 
+void RestoreTerminalForFault() {
+  RestoreFromSignal();
+  g_programMode = 0;
+}
+
 void HostTerminal::LeaveProgramMode(int row, int column, bool clearRow) {
   std::string out;
   if (mouseReporting_) out += kMouseOff;

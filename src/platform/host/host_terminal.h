@@ -24,6 +24,10 @@ class KeyDecoder;
 // half made.
 void ShowScreenBeforeSlowStep(bool longStepsOnly = false);
 
+// Puts the terminal back with async-signal-safe calls only and nothing allocated, for a fault
+// after which the process ends at once (the C++ library out of memory, say).
+void RestoreTerminalForFault();
+
 class HostTerminal {
  public:
   HostTerminal();

@@ -1,9 +1,10 @@
-// The terminal's capabilities from terminfo (setupterm, tigetstr, tigetnum, tigetflag), read
-// once into plain strings without padding; only this file and its source know terminfo.
+// The terminal's capabilities from its terminfo entry, read by the viewer itself once into
+// plain strings without padding; only this file and its sources know terminfo.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace kivo {
 
@@ -24,14 +25,22 @@ struct TerminalCaps {
   bool bce = false;           // an erase takes the current background
   bool am = false;            // writing the last column wraps
   bool xenl = false;          // ... only with the next character
+  bool plain = false;         // no entry was found: the plain ANSI description
 };
 
-// Reads the capabilities of the terminal type (nullptr: TERM) for the terminal on fd.
-// False when there is no such type or it cannot place the cursor.
+// Reads the capabilities of the terminal type (nullptr: TERM) for the terminal on fd, from
+// the compiled entry in $TERMINFO, ~/.terminfo, $TERMINFO_DIRS, /etc/terminfo, /lib/terminfo
+// or /usr/share/terminfo. A type without an entry anywhere is driven as a plain ANSI terminal
+// (caps.plain). False when TERM is unset or empty, or names a terminal that cannot place the
+// cursor (dumb).
 bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps);
 
-// A parametrised capability filled in (tiparm), padding removed; "" for an empty one.
+// A parametrised capability filled in (the terminfo stack language), padding removed; "" for
+// an empty one.
 std::string ExpandCap(const std::string& cap, int first, int second = 0);
+
+// A capability without its padding ("$<5>", "$<2*/>").
+std::string WithoutPadding(std::string_view text);
 
 // A key's sequence (kcuu1, kf1, ...), "" when the terminal has none. Only after a load.
 std::string KeyCap(const char* name);

@@ -38,8 +38,9 @@ TEST(ConfigqzViewerImages, AMissingOneIsNamedWithTheWayToGetIt) {
        "configqz: make: the DOS viewer is not installed: no " + folders[0] + "/KIVO.EXE or " +
            folders[1] + "/KIVO.EXE; make dos builds it, or name one with --viewer FILE\n"},
       {{},
-       "configqz: make: the viewer is not installed: no " + folders[0] + "/kivo or " + folders[1] +
-           "/kivo; make builds it, or name one with --viewer FILE\n"},
+       "configqz: make: the portable viewer image is not installed: no " + folders[0] +
+           "/kivo-image or " + folders[1] +
+           "/kivo-image; make builds it, or name one with --viewer FILE\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> words = {"make", text, "-o", dir.Path("out")};
