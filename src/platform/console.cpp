@@ -198,13 +198,25 @@ void FillAttributes(Machine& m, int top, int left, int bottom, int right, int16_
 void WriteCells(Machine& m, std::string_view text, int row, int column, int16_t attribute,
                 int /*page*/, int /*noWait*/) {
   VideoMemory& v = m.video;
-  for (char ch : text) {
-    if (column > kColumns) {
-      column = 1;
+  const uint8_t attr = static_cast<uint8_t>(attribute);
+  // Row by row: the part of each run that lies on the screen is written, the rest skipped.
+  int64_t at = column;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (at > kColumns) {
+      at = 1;
       ++row;
     }
-    Put(v, row, column, Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(attribute)});
-    ++column;
+    const size_t run = static_cast<size_t>(std::min<int64_t>(
+        static_cast<int64_t>(text.size() - i), kColumns - at + 1));
+    if (row >= 1 && row <= v.rows) {
+      for (int64_t c = std::max<int64_t>(at, 1); c < at + static_cast<int64_t>(run); ++c) {
+        v.cells[row - 1][c - 1] = Cell{static_cast<uint8_t>(text[i + static_cast<size_t>(c - at)]), attr};
+        ++v.writes;
+      }
+    }
+    i += run;
+    at += static_cast<int64_t>(run);
   }
 }
 

@@ -48,17 +48,17 @@ int64_t ColumnPosition(const Program& p, int i, int32_t column) {
   return static_cast<int64_t>(p.lineTable(i - 1)) + 1 + column;
 }
 
-std::string TakeSlice(const Program& p, int i, const ShownLine& line, Slice s,
-                      const FarBytes& far) {
+// The bytes stay in the window or in the further read, both of which outlive the drawing.
+std::string_view TakeSlice(const Program& p, int i, const ShownLine& line, Slice s,
+                           const FarBytes& far) {
   if (s.count == 0) return {};
   if (InWindow(line, s))
-    return std::string(
-        line.windowText.substr(static_cast<size_t>(s.from - 1), static_cast<size_t>(s.count)));
+    return line.windowText.substr(static_cast<size_t>(s.from - 1), static_cast<size_t>(s.count));
   // Past the window: from the further read, as much of it as that read holds.
   int64_t at = ColumnPosition(p, i, s.from) - far.first;
   if (far.bytes.empty() || at < 0 || at >= static_cast<int64_t>(far.bytes.size())) return {};
   size_t n = std::min(static_cast<size_t>(s.count), far.bytes.size() - static_cast<size_t>(at));
-  return far.bytes.substr(static_cast<size_t>(at), n);
+  return std::string_view(far.bytes).substr(static_cast<size_t>(at), n);
 }
 
 // One read for every slice that lies past the window: from the first such byte on, as many

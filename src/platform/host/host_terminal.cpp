@@ -419,17 +419,29 @@ void HostTerminal::Draw(const Shown& now) {
   // The terminal rows that show the virtual screen (host_layout.h), from the top.
   f.rows = std::min(rows, termRows_);
   f.cols = std::min(kColumns, termCols_);
+  const bool loaded = std::any_of(glyphMask_.begin(), glyphMask_.end(), [](int m) { return m >= 0; });
   for (int row = 1; row <= rows; ++row) {
     int y = TerminalRowOf(row, rows, termRows_);
     if (y == 0 || y > f.rows) continue;
-    for (int col = 1; col <= f.cols; ++col) {
-      Cell cell = video_->At(row, col);
-      bool pointer = now.pointerVisible && row == now.pointerRow && col == now.pointerColumn;
-      int mask = glyphMask_[cell.ch];
-      TermCell& out = f.At(y, col);
-      out = mask >= 0 ? GlyphOf(cell.ch, mask) : glyphs_[cell.ch];
-      out.pen = pointer ? static_cast<uint8_t>(cell.attr ^ 0x77) : cell.attr;
+    const Cell* in = video_->cells[row - 1];
+    TermCell* out = f.cells[y - 1];
+    for (int col = 0; col < f.cols; ++col) {
+      out[col] = glyphs_[in[col].ch];
+      out[col].pen = in[col].attr;
     }
+    if (loaded) {
+      for (int col = 0; col < f.cols; ++col) {
+        int mask = glyphMask_[in[col].ch];
+        if (mask >= 0) {
+          out[col] = GlyphOf(in[col].ch, mask);
+          out[col].pen = in[col].attr;
+        }
+      }
+    }
+    // The pointer shows as its cell in inverted colours.
+    if (now.pointerVisible && row == now.pointerRow && now.pointerColumn >= 1 &&
+        now.pointerColumn <= f.cols)
+      out[now.pointerColumn - 1].pen = static_cast<uint8_t>(in[now.pointerColumn - 1].attr ^ 0x77);
   }
   // The text rows between row 1 and the status row move together: they are the scroll
   // region while the screen is up.
