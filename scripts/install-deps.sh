@@ -7,9 +7,10 @@ set -euo pipefail
 # libclang-rt-dev is the sanitizer and libFuzzer runtime of the default clang. binutils gives
 # objcopy, which strips the viewer image; ninja-build makes builds quieter and faster; less is
 # what bench/ measures against; g++-multilib lets g++ build KIVO.EXE (-m16) and dosbox runs
-# it in the tests.
+# it in the tests; ncurses-term holds the terminfo entries beyond the common few, which the
+# screen writer's tests drive one by one.
 need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
-      libgtest-dev libvterm-dev less g++-multilib dosbox)
+      libgtest-dev libvterm-dev less g++-multilib dosbox ncurses-term)
 # With arguments, those packages instead (the benchmarks' own needs: bench/run).
 [ $# -gt 0 ] && need=("$@")
 missing=()

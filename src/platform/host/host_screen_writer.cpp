@@ -246,9 +246,10 @@ ScreenWriter::MovePlan ScreenWriter::PlanMove(int fromRow, int fromColumn, int r
     if (!caps_.cuu.empty()) consider(Way::kUp, Expand(caps_.cuu, -n).size() + acrossSize, true);
     consider(Way::kUpSteps, caps_.cuu1.size() * static_cast<size_t>(-n) + acrossSize,
              !caps_.cuu1.empty() && -n <= 4);
-    // A reverse index scrolls only at the region's top; elsewhere below row 1 it is a move.
+    // A reverse index (ESC M) scrolls only at the region's top; elsewhere below row 1 it is a
+    // move. (Some terminals' ri scrolls wherever the cursor is, as ESC [ T does.)
     consider(Way::kReverseIndex, caps_.ri.size() + acrossSize,
-             !caps_.ri.empty() && n == -1 && fromRow != regionTop_ && fromRow > 1);
+             caps_.ri == "\x1bM" && n == -1 && fromRow != regionTop_ && fromRow > 1);
   }
   if (!caps_.vpa.empty()) consider(Way::kRow, Expand(caps_.vpa, row - 1).size() + acrossSize, true);
   // CR LF to the start of the next row, where a line feed does not scroll.
