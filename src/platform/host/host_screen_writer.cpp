@@ -183,11 +183,23 @@ bool ScreenWriter::VerticalReaches(int from, int to) const {
 
 ScreenWriter::MovePlan ScreenWriter::PlanMove(int fromRow, int fromColumn, int row,
                                               int column) const {
+  const bool known = fromRow > 0 && fromColumn > 0;
+  if (known && row == fromRow && column == fromColumn) return MovePlan{};  // nothing to send
+  // Where a way of fixed strings (CR LF at a row's start) is shorter than any expansion can
+  // be, the expansions need not be made.
+  if (known) {
+    MovePlan fixed = PlanWays(fromRow, fromColumn, row, column, true);
+    if (fixed.size < ShortestExpansion()) return fixed;
+  }
+  return PlanWays(fromRow, fromColumn, row, column, false);
+}
+
+ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int row, int column,
+                                              bool fixedOnly) const {
   MovePlan plan;
   const bool known = fromRow > 0 && fromColumn > 0;
-  if (known && row == fromRow && column == fromColumn) return plan;  // nothing to send
   plan.way = Way::kCup;
-  plan.size = Expand(caps_.cup, row - 1, column - 1).size();
+  plan.size = fixedOnly ? SIZE_MAX : Expand(caps_.cup, row - 1, column - 1).size();
   auto consider = [&plan](Way way, size_t size, bool valid) {
     if (valid && size < plan.size) {
       plan.way = way;
@@ -209,20 +221,23 @@ ScreenWriter::MovePlan ScreenWriter::PlanMove(int fromRow, int fromColumn, int r
       }
     };
     const int n = column - fromColumn;
-    if (!caps_.hpa.empty()) take(Horizontal::kColumn, Expand(caps_.hpa, column - 1).size(), true);
+    if (!fixedOnly && !caps_.hpa.empty())
+      take(Horizontal::kColumn, Expand(caps_.hpa, column - 1).size(), true);
     if (n > 0) {
-      if (!caps_.cuf.empty()) take(Horizontal::kRight, Expand(caps_.cuf, n).size(), true);
+      if (!fixedOnly && !caps_.cuf.empty())
+        take(Horizontal::kRight, Expand(caps_.cuf, n).size(), true);
       take(Horizontal::kRightSteps, caps_.cuf1.size() * static_cast<size_t>(n),
            !caps_.cuf1.empty() && n <= 4);
     } else {
-      if (!caps_.cub.empty()) take(Horizontal::kLeft, Expand(caps_.cub, -n).size(), true);
+      if (!fixedOnly && !caps_.cub.empty())
+        take(Horizontal::kLeft, Expand(caps_.cub, -n).size(), true);
       take(Horizontal::kLeftSteps, caps_.cub1.size() * static_cast<size_t>(-n),
            !caps_.cub1.empty() && -n <= 4);
     }
     if (!caps_.cr.empty()) {
       if (column == 1)
         take(Horizontal::kReturn, caps_.cr.size(), true);
-      else if (!caps_.cuf.empty())
+      else if (!fixedOnly && !caps_.cuf.empty())
         take(Horizontal::kReturnRight, caps_.cr.size() + Expand(caps_.cuf, column - 1).size(),
              true);
     }
@@ -236,14 +251,16 @@ ScreenWriter::MovePlan ScreenWriter::PlanMove(int fromRow, int fromColumn, int r
   const int n = row - fromRow;
   const bool relative = VerticalReaches(fromRow, row);
   if (relative && n > 0) {
-    if (!caps_.cud.empty()) consider(Way::kDown, Expand(caps_.cud, n).size() + acrossSize, true);
+    if (!fixedOnly && !caps_.cud.empty())
+      consider(Way::kDown, Expand(caps_.cud, n).size() + acrossSize, true);
     // A line feed scrolls only at the region's bottom or the last row, which a move that
     // reaches its row never passes.
     consider(Way::kDownSteps, caps_.cud1.size() * static_cast<size_t>(n) + acrossSize,
              !caps_.cud1.empty() && n <= 4);
   }
   if (relative && n < 0) {
-    if (!caps_.cuu.empty()) consider(Way::kUp, Expand(caps_.cuu, -n).size() + acrossSize, true);
+    if (!fixedOnly && !caps_.cuu.empty())
+      consider(Way::kUp, Expand(caps_.cuu, -n).size() + acrossSize, true);
     consider(Way::kUpSteps, caps_.cuu1.size() * static_cast<size_t>(-n) + acrossSize,
              !caps_.cuu1.empty() && -n <= 4);
     // A reverse index (ESC M) scrolls only at the region's top; elsewhere below row 1 it is a
@@ -251,7 +268,8 @@ ScreenWriter::MovePlan ScreenWriter::PlanMove(int fromRow, int fromColumn, int r
     consider(Way::kReverseIndex, caps_.ri.size() + acrossSize,
              caps_.ri == "\x1bM" && n == -1 && fromRow != regionTop_ && fromRow > 1);
   }
-  if (!caps_.vpa.empty()) consider(Way::kRow, Expand(caps_.vpa, row - 1).size() + acrossSize, true);
+  if (!fixedOnly && !caps_.vpa.empty())
+    consider(Way::kRow, Expand(caps_.vpa, row - 1).size() + acrossSize, true);
   // CR LF to the start of the next row, where a line feed does not scroll.
   consider(Way::kReturnLineFeed, caps_.cr.size() + 1,
            column == 1 && n == 1 && relative && fromRow != regionBottom_ &&
@@ -339,6 +357,21 @@ size_t ScreenWriter::ShortestMove() const {
   return shortestMove_;
 }
 
+size_t ScreenWriter::ShortestExpansion() const {
+  if (shortestExpansion_ == 0) {
+    size_t shortest = Expand(caps_.cup, 0, 0).size();
+    auto take = [&shortest](size_t size) {
+      if (size > 0) shortest = std::min(shortest, size);
+    };
+    take(Expand(caps_.hpa, 0).size());
+    take(Expand(caps_.vpa, 0).size());
+    for (const std::string* cap : {&caps_.cuf, &caps_.cub, &caps_.cud, &caps_.cuu})
+      take(Expand(*cap, 1).size());
+    shortestExpansion_ = std::max<size_t>(shortest, 1);
+  }
+  return shortestExpansion_;
+}
+
 size_t ScreenWriter::MoveCost(int fromRow, int fromColumn, int row, int column) const {
   return PlanMove(fromRow, fromColumn, row, column).size;
 }
@@ -366,6 +399,16 @@ void ScreenWriter::SetRegion(int top, int bottom, std::string& out) {
 
 void ScreenWriter::PutCell(int row, int column, const TermCell& cell, std::string& out) {
   shown_[row - 1][column - 1] = cell;
+  // The common case first: the next cell of a run in the pen held, before the last column.
+  if (row == cursorRow_ && column == cursorColumn_ && cell.pen == pen_ && column < termCols_ &&
+      !cell.lineDrawing && !lineDrawing_) {
+    if (cell.length == 1)
+      out += cell.bytes[0];
+    else
+      out.append(cell.bytes, cell.length);
+    ++cursorColumn_;
+    return;
+  }
   // Without a delayed wrap the bottom right cell would scroll the screen: it stays unwritten.
   if (caps_.am && !caps_.xenl && row == termRows_ && column == termCols_) return;
   MoveTo(row, column, out);
@@ -561,6 +604,7 @@ int ScreenWriter::FirstChangePen(const Frame& frame, int row) const {
 void ScreenWriter::Update(const Frame& frame, std::string& out) {
   int top = frame.regionTop > 0 ? frame.regionTop : 1;
   int bottom = frame.regionTop > 0 ? frame.regionBottom : termRows_;
+  const bool clearedNow = !cleared_;
   if (!cleared_) {
     if (lineDrawing_) out += caps_.rmacs;
     lineDrawing_ = false;
@@ -580,7 +624,8 @@ void ScreenWriter::Update(const Frame& frame, std::string& out) {
   SetRegion(top, bottom, out);
   const int rows = std::min(frame.rows, termRows_);
   bool written[kMaxRows] = {};
-  if (const int k = PlanScroll(frame); k != 0) {
+  // Nothing is worth moving on a screen just cleared.
+  if (const int k = clearedNow ? 0 : PlanScroll(frame); k != 0) {
     // The rows outside the region stay where they are: those that begin in the pen held now
     // go first when the scroll needs another, so that the pen changes once.
     if (caps_.bce && pen_ != ScrollPen(frame, k)) {

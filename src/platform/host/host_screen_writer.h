@@ -85,11 +85,15 @@ class ScreenWriter {
   // The cheapest move from one place (row 0: not known) to another; only the chosen one is
   // spelt out, by AppendMove.
   MovePlan PlanMove(int fromRow, int fromColumn, int row, int column) const;
+  // The ways priced: all of them, or only those spelt by fixed strings.
+  MovePlan PlanWays(int fromRow, int fromColumn, int row, int column, bool fixedOnly) const;
   void AppendMove(const MovePlan& plan, int fromRow, int fromColumn, int row, int column,
                   std::string& out) const;
   size_t MoveCost(int fromRow, int fromColumn, int row, int column) const;
   // The fewest bytes of a move along a row (with the smallest parameters), found once.
   size_t ShortestMove() const;
+  // The fewest bytes any move capability expands to (with its smallest parameters).
+  size_t ShortestExpansion() const;
   void MoveTo(int row, int column, std::string& out);
   void SetRegion(int top, int bottom, std::string& out);
   void PutCell(int row, int column, const TermCell& cell, std::string& out);
@@ -125,6 +129,7 @@ class ScreenWriter {
   static constexpr size_t kExpansions = 256;
   mutable Expansion expansions_[kExpansions];
   mutable size_t shortestMove_ = 0;
+  mutable size_t shortestExpansion_ = 0;
 };
 
 }  // namespace kivo

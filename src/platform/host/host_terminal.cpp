@@ -37,7 +37,7 @@ volatile sig_atomic_t g_programMode = 0;  // the program's raw mode is in force
 volatile sig_atomic_t g_mouseOn = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe that ends the keyboard's wait
-double g_lastFlushAt = 0;
+double g_lastFlushAt = 0;  // 0: nothing shown yet
 
 void Wake() {
   if (g_wake[1] >= 0) {
@@ -408,7 +408,10 @@ void ShowScreenBeforeSlowStep(bool longStepsOnly) {
   if (g_terminal == nullptr) return;
   // A drawing never takes this long; a search that reads chunk after chunk soon does.
   constexpr double kLongStep = 0.1;
-  if (longStepsOnly && MonotonicSeconds() - g_lastFlushAt < kLongStep) return;
+  // Before anything was shown, the reads are start-up's: its cleared screen is not sent ahead
+  // of the document's (a line printed at start-up is shown at once all the same).
+  if (longStepsOnly && (g_lastFlushAt == 0 || MonotonicSeconds() - g_lastFlushAt < kLongStep))
+    return;
   g_terminal->Flush();
 }
 
@@ -456,9 +459,10 @@ void HostTerminal::Draw(const Shown& now) {
   bool visible = cursorY != 0 && cursorX <= termCols_;
   f.cursorRow = visible ? cursorY : 0;
   f.cursorColumn = cursorX;
-  std::string out;
-  writer_->Update(f, out);
-  WriteAll(STDOUT_FILENO, out);
+  // One buffer for every update, which keeps the room the largest took.
+  drawn_.clear();
+  writer_->Update(f, drawn_);
+  WriteAll(STDOUT_FILENO, drawn_);
 }
 
 void HostTerminal::LeaveProgramMode(int row, int column, bool clearRow) {
