@@ -276,37 +276,49 @@ AliasKey KeyOf(std::string_view name) {
 // among them is plain in the whole directory and their aliases are the whole directory's.
 class AliasGroup {
  public:
-  explicit AliasGroup(std::string_view name) : key_(KeyOf(name)) {}
+  explicit AliasGroup(std::string_view name) : name_(name), key_(KeyOf(name)) {}
   void Offer(std::string_view other) {
-    if (KeyOf(other) == key_) names_.emplace_back(other);
+    // Most names of a large directory begin otherwise: told by their first character. (A
+    // name whose base has no characters keys "_", which the group's own key is not here.)
+    if (key_.first != '_') {
+      size_t i = 0;
+      while (i < other.size() && (other[i] == '.' || other[i] == ' ')) ++i;
+      if (i < other.size() && AliasChar(other[i]) != key_.first) return;
+    }
+    if (KeyOf(other) != key_) return;
+    present_ = present_ || other == name_;
+    names_.emplace_back(other);
   }
   // The group's names in byte order with their DOS names.
   std::vector<DirectoryEntry> Entries() { return AssignDosNames(std::move(names_)); }
+  // The DOS name of the name the group is for; its capitals when it was not offered.
+  std::string DosName() {
+    if (present_)
+      for (const DirectoryEntry& e : Entries())
+        if (e.hostName == name_) return e.dosName;
+    return UpperAscii(name_);
+  }
 
  private:
+  std::string name_;
   AliasKey key_;
+  bool present_ = false;
   std::vector<std::string> names_;
 };
-
-// Every name of an open directory but "." and "..".
-template <typename Visit>
-void ForEachName(DIR* dir, Visit visit) {
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") visit(name);
-  }
-}
 
 bool AsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // Whether looking up every spelling of a name in other letter cases costs less than listing
-// the directory: a lookup costs about what three entries of a listing do, and a directory's
-// size tells its entries at roughly 32 bytes each.
+// the directory: a lookup costs about what two or three entries of a listing do, and a
+// directory's size tells its entries at roughly 32 bytes each. A directory of one block is
+// listed: it holds anything from one entry to a hundred, and a listing costs a few calls.
 bool LookupsCheaper(std::string_view name, const struct stat& directory) {
+  constexpr off_t kBlock = 4096;
   auto letters = std::count_if(name.begin(), name.end(), AsciiLetter);
-  return letters <= 16 && (int64_t{1} << letters) * 96 <= static_cast<int64_t>(directory.st_size);
+  return directory.st_size > kBlock && letters <= 16 &&
+         (int64_t{1} << letters) * 80 <= static_cast<int64_t>(directory.st_size);
 }
 
 enum class Spellings { kNone, kFound, kUnknown };
@@ -317,6 +329,7 @@ enum class Spellings { kNone, kFound, kUnknown };
 // not be searched, a name too long) is kUnknown, which leaves the question to a listing.
 Spellings LookUpSpellings(DIR* dir, std::string_view name, bool self,
                           std::vector<std::string>* found) {
+  if (dir == nullptr) return Spellings::kUnknown;
   std::string spelling(name);
   std::vector<size_t> letters;
   for (size_t i = 0; i < spelling.size(); ++i)
@@ -340,99 +353,158 @@ Spellings LookUpSpellings(DIR* dir, std::string_view name, bool self,
   return result;
 }
 
+// Whether two looks at a directory saw it unchanged: neither its entries nor its rights.
+bool SameDirectory(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A directory changed within the last seconds is read afresh, as its time stamps are too
+// coarse to show a change made in the same tick.
+bool Settled(const struct stat& st) {
+  constexpr time_t kSettledSeconds = 2;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds &&
+         now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds;
+}
+
+// The names of small directories read lately, kept while they are unchanged: start-up
+// resolves the directories of the program's path several times over (its DOS name, the
+// settings file's places).
+class KnownListings {
+ public:
+  const std::vector<std::string>* Find(const std::string& path, const struct stat& st) const {
+    for (const Known& k : known_)
+      if (k.path == path && SameDirectory(k.st, st)) return &k.names;
+    return nullptr;
+  }
+  void Keep(const std::string& path, const struct stat& st, std::vector<std::string> names) {
+    if (!Settled(st)) return;
+    known_[next_] = Known{path, st, std::move(names)};
+    next_ = (next_ + 1) % kKept;
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  struct Known {
+    std::string path;
+    struct stat st = {};
+    std::vector<std::string> names;
+  };
+  Known known_[kKept];
+  size_t next_ = 0;
+};
+
+// One directory as the name services read it: its size and identity first, its names from
+// those kept or from one listing (kept when the directory is small), and lookups in it.
+class Folder {
+ public:
+  explicit Folder(std::string path) : path_(std::move(path)) {
+    found_ = stat(path_.c_str(), &st_) == 0;
+    if (found_) known_ = Listings().Find(path_, st_);
+  }
+  ~Folder() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The directory can be listed; when it cannot, it reads as one without entries.
+  bool Readable() { return known_ != nullptr || Open(); }
+  const struct stat& Stat() const { return st_; }
+  DIR* Open() {
+    if (dir_ == nullptr && found_) dir_ = opendir(path_.c_str());
+    return dir_;
+  }
+  // Every name but "." and "..".
+  template <typename Visit>
+  void ForEachName(Visit visit) {
+    if (known_ != nullptr) {
+      for (const std::string& name : *known_) visit(std::string_view(name));
+      return;
+    }
+    if (Open() == nullptr) return;
+    constexpr off_t kSmall = 16384;  // a few hundred names
+    const bool keep = st_.st_size <= kSmall;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir_)) {
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      visit(name);
+      if (keep) names.emplace_back(name);
+    }
+    if (keep) Listings().Keep(path_, st_, std::move(names));
+  }
+
+ private:
+  static KnownListings& Listings() {
+    static KnownListings listings;
+    return listings;
+  }
+  std::string path_;
+  bool found_ = false;
+  struct stat st_ = {};
+  const std::vector<std::string>* known_ = nullptr;
+  DIR* dir_ = nullptr;
+};
+
 // Answers of lookups already made, kept while their directory is unchanged: start-up looks
-// for the settings file in the current directory and in the program's, often one folder. A
-// directory changed within the last seconds is asked afresh, as its time stamp is too coarse
-// to show a change made in the same tick.
+// for the settings file in the current directory and in the program's, often one folder.
 class KnownSpellings {
  public:
   // The spelling found for capitals in the directory, "" for none; nullptr when not known.
   const std::string* Find(const std::string& directory, const struct stat& st,
                           const std::string& capitals) const {
     for (const Known& k : known_)
-      if (k.directory == directory && k.capitals == capitals && Same(k, st)) return &k.answer;
+      if (k.directory == directory && k.capitals == capitals && SameDirectory(k.st, st))
+        return &k.answer;
     return nullptr;
   }
   void Keep(const std::string& directory, const struct stat& st, const std::string& capitals,
             const std::string& answer) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec - st.st_mtim.tv_sec < kSettledSeconds) return;
-    known_[next_] = Known{directory, capitals, st.st_dev, st.st_ino, st.st_mtim, answer};
+    if (!Settled(st)) return;
+    known_[next_] = Known{directory, capitals, st, answer};
     next_ = (next_ + 1) % kKept;
   }
 
  private:
   static constexpr size_t kKept = 8;
-  static constexpr time_t kSettledSeconds = 2;
   struct Known {
     std::string directory, capitals;
-    dev_t device = 0;
-    ino_t inode = 0;
-    struct timespec changed = {};
+    struct stat st = {};
     std::string answer;
   };
-  static bool Same(const Known& k, const struct stat& st) {
-    return k.device == st.st_dev && k.inode == st.st_ino &&
-           k.changed.tv_sec == st.st_mtim.tv_sec && k.changed.tv_nsec == st.st_mtim.tv_nsec;
-  }
   Known known_[kKept];
   size_t next_ = 0;
-};
-
-// A directory open for reading its names, with its size; closed on the way out.
-struct OpenDirectory {
-  explicit OpenDirectory(const std::string& path) : dir(opendir(path.c_str())) {
-    if (dir != nullptr && fstat(dirfd(dir), &st) != 0) st.st_size = 0;
-  }
-  ~OpenDirectory() {
-    if (dir != nullptr) closedir(dir);
-  }
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-  DIR* dir;
-  struct stat st = {};
 };
 
 }  // namespace
 
 std::string DosNameAmong(std::string_view hostName, const std::vector<std::string>& names) {
   AliasGroup group(hostName);
-  bool present = false;
-  for (const std::string& name : names) {
-    present = present || name == hostName;
-    group.Offer(name);
-  }
-  if (present)
-    for (const DirectoryEntry& e : group.Entries())
-      if (e.hostName == hostName) return e.dosName;
-  return UpperAscii(hostName);
+  for (const std::string& name : names) group.Offer(name);
+  return group.DosName();
 }
 
 std::string DosNameIn(const std::string& hostDirectory, std::string_view hostName) {
-  OpenDirectory d(hostDirectory);
-  if (d.dir == nullptr) return UpperAscii(hostName);
+  Folder folder(hostDirectory);
+  if (!folder.Readable()) return UpperAscii(hostName);
   // A valid 8.3 name that no other spelling shares is its own capitals.
-  if (IsValid83(hostName) && LookupsCheaper(hostName, d.st) &&
-      LookUpSpellings(d.dir, hostName, false, nullptr) == Spellings::kNone)
+  if (IsValid83(hostName) && LookupsCheaper(hostName, folder.Stat()) &&
+      LookUpSpellings(folder.Open(), hostName, false, nullptr) == Spellings::kNone)
     return UpperAscii(hostName);
   AliasGroup group(hostName);
-  bool present = false;
-  ForEachName(d.dir, [&](std::string_view name) {
-    present = present || name == hostName;
-    group.Offer(name);
-  });
-  if (present)
-    for (const DirectoryEntry& e : group.Entries())
-      if (e.hostName == hostName) return e.dosName;
-  return UpperAscii(hostName);
+  folder.ForEachName([&](std::string_view name) { group.Offer(name); });
+  return group.DosName();
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory) {
-  OpenDirectory d(hostDirectory);
-  if (d.dir == nullptr) return {};
+  Folder folder(hostDirectory);
+  if (!folder.Readable()) return {};
   std::vector<std::string> names;
-  ForEachName(d.dir, [&](std::string_view name) { names.emplace_back(name); });
+  folder.ForEachName([&](std::string_view name) { names.emplace_back(name); });
   return AssignDosNames(std::move(names));
 }
 
@@ -452,24 +524,24 @@ std::string MatchLevel(const std::string& directory, const std::string& level) {
   // The exact host name comes first: when it exists, nothing else is looked at.
   struct stat st;
   if (lstat(JoinHostPath(directory, {level}).c_str(), &st) == 0) return level;
-  OpenDirectory d(directory);
-  if (d.dir == nullptr) return {};
+  Folder folder(directory);
+  if (!folder.Readable()) return {};
   // Without a "~" the level can only stand for a spelling of it in other capitals: the first
   // in byte order. (Where the file system ignores case, the exact name would have been found.)
-  if (level.find('~') == std::string::npos && LookupsCheaper(level, d.st)) {
+  if (level.find('~') == std::string::npos && LookupsCheaper(level, folder.Stat())) {
     static KnownSpellings known;
     const std::string capitals = UpperAscii(level);
-    if (const std::string* answer = known.Find(directory, d.st, capitals)) return *answer;
+    if (const std::string* answer = known.Find(directory, folder.Stat(), capitals)) return *answer;
     std::vector<std::string> found;
-    Spellings answer = LookUpSpellings(d.dir, level, true, &found);
+    Spellings answer = LookUpSpellings(folder.Open(), level, true, &found);
     if (answer != Spellings::kUnknown) {
       std::string first = found.empty() ? "" : *std::min_element(found.begin(), found.end());
-      known.Keep(directory, d.st, capitals, first);
+      known.Keep(directory, folder.Stat(), capitals, first);
       return first;
     }
   }
   AliasGroup group(level);
-  ForEachName(d.dir, [&](std::string_view name) { group.Offer(name); });
+  folder.ForEachName([&](std::string_view name) { group.Offer(name); });
   std::vector<DirectoryEntry> entries = group.Entries();
   for (const DirectoryEntry& e : entries)
     if (e.hostName == level) return e.hostName;

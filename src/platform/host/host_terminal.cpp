@@ -235,7 +235,8 @@ bool HostTerminal::Start() {
   g_terminal = this;
 
   writer_ = std::make_unique<ScreenWriter>(caps_);
-  frame_ = std::make_unique<Frame>();
+  // Every cell is written before the writer reads it: no zeroing first.
+  frame_ = std::make_unique_for_overwrite<Frame>();
   ReadSize();
   lineDrawing_ = !caps_.smacs.empty() && !caps_.rmacs.empty();
   glyphMask_.fill(-1);
