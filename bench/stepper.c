@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     char bytes[8];
     if (strcmp(key, "down") == 0 || strcmp(key, "up") == 0)
-      snprintf(bytes, sizeof bytes, "\x1b%c%c", applicationKeys ? 'O' : '[', key[0] == 'd' ? 'B' : 'A');
+      snprintf(bytes, sizeof bytes, "\x1b%c%c", applicationKeys ? 'O' : '[',
+               key[0] == 'd' ? 'B' : 'A');
     else
       snprintf(bytes, sizeof bytes, "\x1b[%c~", strcmp(key, "pgdn") == 0 ? '6' : '5');
     if (write(master, bytes, strlen(bytes)) < 0) return 1;

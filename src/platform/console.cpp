@@ -207,11 +207,12 @@ void WriteCells(Machine& m, std::string_view text, int row, int column, int16_t 
       at = 1;
       ++row;
     }
-    const size_t run = static_cast<size_t>(std::min<int64_t>(
-        static_cast<int64_t>(text.size() - i), kColumns - at + 1));
+    const size_t run = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(text.size() - i), kColumns - at + 1));
     if (row >= 1 && row <= v.rows) {
       for (int64_t c = std::max<int64_t>(at, 1); c < at + static_cast<int64_t>(run); ++c) {
-        v.cells[row - 1][c - 1] = Cell{static_cast<uint8_t>(text[i + static_cast<size_t>(c - at)]), attr};
+        v.cells[row - 1][c - 1] =
+            Cell{static_cast<uint8_t>(text[i + static_cast<size_t>(c - at)]), attr};
         ++v.writes;
       }
     }

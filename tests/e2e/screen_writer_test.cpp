@@ -2,18 +2,18 @@
 // bytes fed to libvterm, whose cells must then be exactly the frame the writer was given.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -316,8 +316,8 @@ class ViewerFrames {
  public:
   ViewerFrames() {
     std::mt19937 rng(1993);
-    static const char* const kWords[] = {"the", "viewer", "reads", "its", "own", "document",
-                                         "from", "tail", "of", "a", "window", "line"};
+    static const char* const kWords[] = {"the",  "viewer", "reads", "its", "own",    "document",
+                                         "from", "tail",   "of",    "a",   "window", "line"};
     for (int i = 1; i <= 400; ++i) {
       char number[8];
       std::snprintf(number, sizeof number, "L%05d", i);
@@ -343,11 +343,12 @@ class ViewerFrames {
         cell.bytes[0] = c <= static_cast<int>(text.size()) ? text[static_cast<size_t>(c - 1)] : ' ';
       }
     };
-    put(1, "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  < > ^ v ==", 0x1F);
+    put(1,
+        "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  < > ^ v ==", 0x1F);
     for (int r = 2; r <= 24; ++r) put(r, Line(top + r - 2), 0x0F);
     char status[81];
-    std::snprintf(status, sizeof status, "==%-29s %-12s Line %5d:%5d Col %4d:%4d===",
-                  "prose.txt", "12/21/26", top, 16000, 1, 76);
+    std::snprintf(status, sizeof status, "==%-29s %-12s Line %5d:%5d Col %4d:%4d===", "prose.txt",
+                  "12/21/26", top, 16000, 1, 76);
     put(25, status, 0x1F);
     f.cursorRow = 25;
     f.cursorColumn = 80;
@@ -398,7 +399,9 @@ TEST(ScreenWriterBytes, ViewerStepsCostTheirLinesAndAFewBytes) {
 // region: the region set before it would be gone, and the next scroll would move the bars.
 TEST(ScreenWriterBytes, TheRegionIsSetAfterAClearThatResets) {
   TerminalCaps caps = Caps("xterm-256color");
-  caps.clear = "\x1b" "c";
+  caps.clear =
+      "\x1b"
+      "c";
   ScreenWriter writer(caps);
   writer.SetTerminalSize(25, 80);
   Emulator emulator(25, 80);
@@ -458,10 +461,10 @@ std::vector<std::string> TerminfoEntries() {
 std::string Fingerprint(const TerminalCaps& c) {
   std::string f;
   for (const std::string* s :
-       {&c.cup, &c.hpa, &c.vpa, &c.cuf, &c.cub, &c.cud, &c.cuu, &c.cuf1, &c.cub1, &c.cud1,
-        &c.cuu1, &c.cr, &c.home, &c.clear, &c.csr, &c.ind, &c.indn, &c.ri, &c.rin, &c.el, &c.ech,
-        &c.sgr0, &c.op, &c.setaf, &c.setab, &c.bold, &c.blink, &c.rev, &c.smacs, &c.rmacs,
-        &c.civis, &c.cnorm}) {
+       {&c.cup,   &c.hpa,  &c.vpa,   &c.cuf, &c.cub,   &c.cud,   &c.cuu,   &c.cuf1,
+        &c.cub1,  &c.cud1, &c.cuu1,  &c.cr,  &c.home,  &c.clear, &c.csr,   &c.ind,
+        &c.indn,  &c.ri,   &c.rin,   &c.el,  &c.ech,   &c.sgr0,  &c.op,    &c.setaf,
+        &c.setab, &c.bold, &c.blink, &c.rev, &c.smacs, &c.rmacs, &c.civis, &c.cnorm}) {
     f += *s;
     f += '\0';
   }
@@ -484,16 +487,17 @@ int TextDifferences(const Emulator& e, const Frame& f) {
 // The program's own filling-in of parameters agrees with terminfo's wherever it fills in.
 std::string ExpansionMismatch(const std::string& name, const TerminalCaps& caps) {
   const std::pair<const char*, const std::string*> one[] = {
-      {"hpa", &caps.hpa},   {"vpa", &caps.vpa},   {"cuf", &caps.cuf},   {"cub", &caps.cub},
-      {"cud", &caps.cud},   {"cuu", &caps.cuu},   {"indn", &caps.indn}, {"rin", &caps.rin},
-      {"ech", &caps.ech},   {"setaf", &caps.setaf}, {"setab", &caps.setab}};
+      {"hpa", &caps.hpa}, {"vpa", &caps.vpa},     {"cuf", &caps.cuf},    {"cub", &caps.cub},
+      {"cud", &caps.cud}, {"cuu", &caps.cuu},     {"indn", &caps.indn},  {"rin", &caps.rin},
+      {"ech", &caps.ech}, {"setaf", &caps.setaf}, {"setab", &caps.setab}};
   for (const auto& [capName, cap] : one)
     for (int a : {0, 1, 2, 7, 9, 10, 15, 23, 24, 49, 79}) {
       std::string mine;
       if (ExpandParameters(*cap, a, 0, mine) && mine != ExpandCap(*cap, a))
         return name + " " + capName + " " + std::to_string(a);
     }
-  for (const auto& [capName, cap] : {std::make_pair("cup", &caps.cup), std::make_pair("csr", &caps.csr)})
+  for (const auto& [capName, cap] :
+       {std::make_pair("cup", &caps.cup), std::make_pair("csr", &caps.csr)})
     for (int a : {0, 1, 9, 23, 24, 49})
       for (int b : {0, 1, 9, 23, 55, 79}) {
         std::string mine;
@@ -568,8 +572,12 @@ Reading ReadByLibvterm(const TerminalCaps& c) {
   lands("cud1", 10, 40, c.cud1, 11, 40);
   lands("cuu1", 10, 40, c.cuu1, 9, 40);
   // What only sets the pen or the cursor's look leaves text and cursor alone.
-  for (auto [name, cap] : {std::pair{"sgr0", &c.sgr0}, {"op", &c.op}, {"bold", &c.bold},
-                           {"blink", &c.blink}, {"rev", &c.rev}, {"civis", &c.civis},
+  for (auto [name, cap] : {std::pair{"sgr0", &c.sgr0},
+                           {"op", &c.op},
+                           {"bold", &c.bold},
+                           {"blink", &c.blink},
+                           {"rev", &c.rev},
+                           {"civis", &c.civis},
                            {"cnorm", &c.cnorm}}) {
     if (cap->empty()) continue;
     auto e = after(10, 10, "", *cap);
@@ -610,7 +618,8 @@ Reading ReadByLibvterm(const TerminalCaps& c) {
   reading.text = reading.unread.empty();
   if (reading.text && c.colors >= 8) {
     for (int i = 0; i < std::min(c.colors, 16); ++i) {
-      auto e = after(10, 10, "", ExpandCap(c.setaf, i) + ExpandCap(c.setab, i % 8) + "x" + c.sgr0 + "y");
+      auto e =
+          after(10, 10, "", ExpandCap(c.setaf, i) + ExpandCap(c.setab, i % 8) + "x" + c.sgr0 + "y");
       VTermScreenCell x = e->At(10, 10), y = e->At(10, 11);
       check("setaf", ColorIndex(x.fg) == i && ColorIndex(x.bg) == i % 8 && ColorIndex(y.fg) == -1 &&
                          ColorIndex(y.bg) == -1);
@@ -619,7 +628,9 @@ Reading ReadByLibvterm(const TerminalCaps& c) {
          {std::tuple{"bold", &c.bold, 0}, {"blink", &c.blink, 1}, {"rev", &c.rev, 2}}) {
       if (cap->empty()) continue;
       VTermScreenCell x = after(10, 10, "", *cap + "x" + c.sgr0)->At(10, 10);
-      check(name, (attribute == 0 ? x.attrs.bold : attribute == 1 ? x.attrs.blink : x.attrs.reverse) != 0);
+      check(name, (attribute == 0   ? x.attrs.bold
+                   : attribute == 1 ? x.attrs.blink
+                                    : x.attrs.reverse) != 0);
     }
     reading.colours = reading.unread.empty();
   }
@@ -652,7 +663,8 @@ EntryResult RunEntry(const std::string& name, const TerminalCaps& caps) {
   const struct {
     int top;
     bool leave;
-  } steps[] = {{1, false}, {2, false}, {3, false}, {2, false}, {22, false}, {22, true}, {23, false}};
+  } steps[] = {{1, false},  {2, false}, {3, false}, {2, false},
+               {22, false}, {22, true}, {23, false}};
   for (const auto& step : steps) {
     viewer.Make(frame, step.top);
     std::string out;
@@ -686,9 +698,9 @@ TEST_P(EveryTerminfoEntry, ScrollsTheTextRowsOnly) {
   const std::vector<std::string> entries = TerminfoEntries();
   ASSERT_FALSE(entries.empty());
   // Entries a viewer is likely run in: libvterm must read them, and they must scroll right.
-  const std::set<std::string> common = {"xterm-256color", "xterm", "screen", "screen-256color",
-                                        "tmux-256color", "linux", "vt100", "vt220", "ansi",
-                                        "hurd", "rxvt-unicode", "putty", "konsole", "gnome"};
+  const std::set<std::string> common = {
+      "xterm-256color", "xterm", "screen", "screen-256color", "tmux-256color", "linux",   "vt100",
+      "vt220",          "ansi",  "hurd",   "rxvt-unicode",    "putty",         "konsole", "gnome"};
   int fd = open("/dev/null", O_WRONLY);
   std::map<std::string, EntryResult> written;  // by fingerprint
   std::map<std::string, int> unread;           // by the first capability libvterm reads otherwise
@@ -707,8 +719,8 @@ TEST_P(EveryTerminfoEntry, ScrollsTheTextRowsOnly) {
     followed += at->second.followed;
     EXPECT_EQ(at->second.failure, "") << name;
     if (common.count(name) != 0) {
-      EXPECT_TRUE(at->second.followed) << name << ": libvterm takes " << at->second.unread
-                                       << " otherwise";
+      EXPECT_TRUE(at->second.followed)
+          << name << ": libvterm takes " << at->second.unread << " otherwise";
     }
   }
   close(fd);
@@ -721,4 +733,3 @@ INSTANTIATE_TEST_SUITE_P(Shards, EveryTerminfoEntry, ::testing::Range(0, kEntryS
 
 }  // namespace
 }  // namespace kivo
-

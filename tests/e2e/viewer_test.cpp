@@ -529,11 +529,15 @@ TEST(ViewerStartUp, TheFirstScreenComesWithoutAClearedOneBeforeIt) {
   ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   const std::string viewer = dir.path() + "/quiet";
-  std::vector<std::string> makeArgs = {std::string(KIVO_BINARY_DIR) + "/configqz", "make",
+  std::vector<std::string> makeArgs = {std::string(KIVO_BINARY_DIR) + "/configqz",
+                                       "make",
                                        dir.Write("quiet.txt", "first line\nsecond line\n"),
-                                       "-o", viewer, "--viewer",
+                                       "-o",
+                                       viewer,
+                                       "--viewer",
                                        std::string(KIVO_BINARY_DIR) + "/kivo-image",
-                                       "--name", "QUIET"};
+                                       "--name",
+                                       "QUIET"};
 #ifdef KIVO_ATTACH_BY_WHOLE_SLOT
   makeArgs.push_back("--allow-stray-markers");
 #endif

@@ -164,11 +164,13 @@ struct AliasBasis {
 
 AliasBasis BasisOf(std::string_view name) {
   size_t start = name.find_first_not_of('.');
-  std::string_view trimmed = start == std::string_view::npos ? std::string_view() : name.substr(start);
+  std::string_view trimmed =
+      start == std::string_view::npos ? std::string_view() : name.substr(start);
   size_t dot = trimmed.rfind('.');
   AliasBasis basis;
   basis.base = AliasPart(trimmed.substr(0, dot));
-  if (dot != std::string_view::npos) basis.extension = AliasPart(trimmed.substr(dot + 1)).substr(0, 3);
+  if (dot != std::string_view::npos)
+    basis.extension = AliasPart(trimmed.substr(dot + 1)).substr(0, 3);
   if (basis.base.empty()) basis.base = "_";
   return basis;
 }

@@ -272,8 +272,8 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
     consider(Way::kRow, Expand(caps_.vpa, row - 1).size() + acrossSize, true);
   // CR LF to the start of the next row, where a line feed does not scroll.
   consider(Way::kReturnLineFeed, caps_.cr.size() + 1,
-           column == 1 && n == 1 && relative && fromRow != regionBottom_ &&
-               fromRow != termRows_ && !caps_.cr.empty());
+           column == 1 && n == 1 && relative && fromRow != regionBottom_ && fromRow != termRows_ &&
+               !caps_.cr.empty());
   return plan;
 }
 
@@ -572,10 +572,10 @@ void ScreenWriter::Scroll(const Frame& frame, int k, std::string& out) {
   const std::string count = Expand(k > 0 ? caps_.indn : caps_.rin, n);
   size_t byCount =
       count.empty() ? SIZE_MAX : count.size() + MoveCost(cursorRow_, cursorColumn_, target, 1);
-  size_t byLines = one.empty() ? SIZE_MAX
-                               : MoveCost(cursorRow_, cursorColumn_, edge, 1) +
-                                     one.size() * static_cast<size_t>(n) +
-                                     MoveCost(edge, 1, target, 1);
+  size_t byLines = one.empty()
+                       ? SIZE_MAX
+                       : MoveCost(cursorRow_, cursorColumn_, edge, 1) +
+                             one.size() * static_cast<size_t>(n) + MoveCost(edge, 1, target, 1);
   if (byCount <= byLines) {
     out += count;
   } else {

@@ -72,11 +72,28 @@ class ScreenWriter {
   // A move: the whole position, home, CR LF, or a vertical way (or none) with a horizontal
   // one (or none), priced by its bytes.
   enum class Way {
-    kNone, kCup, kHome, kReturnLineFeed, kAcross, kDown, kDownSteps, kUp, kUpSteps,
-    kReverseIndex, kRow
+    kNone,
+    kCup,
+    kHome,
+    kReturnLineFeed,
+    kAcross,
+    kDown,
+    kDownSteps,
+    kUp,
+    kUpSteps,
+    kReverseIndex,
+    kRow
   };
-  enum class Horizontal { kNone, kColumn, kRight, kRightSteps, kLeft, kLeftSteps, kReturn,
-                          kReturnRight };
+  enum class Horizontal {
+    kNone,
+    kColumn,
+    kRight,
+    kRightSteps,
+    kLeft,
+    kLeftSteps,
+    kReturn,
+    kReturnRight
+  };
   struct MovePlan {
     Way way = Way::kNone;
     Horizontal across = Horizontal::kNone;

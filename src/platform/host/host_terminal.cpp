@@ -423,7 +423,8 @@ void HostTerminal::Draw(const Shown& now) {
   // The terminal rows that show the virtual screen (host_layout.h), from the top.
   f.rows = std::min(rows, termRows_);
   f.cols = std::min(kColumns, termCols_);
-  const bool loaded = std::any_of(glyphMask_.begin(), glyphMask_.end(), [](int m) { return m >= 0; });
+  const bool loaded =
+      std::any_of(glyphMask_.begin(), glyphMask_.end(), [](int m) { return m >= 0; });
   for (int row = 1; row <= rows; ++row) {
     int y = TerminalRowOf(row, rows, termRows_);
     if (y == 0 || y > f.rows) continue;

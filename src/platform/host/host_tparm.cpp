@@ -25,8 +25,8 @@ class Stack {
 };
 
 // A number as printf prints it with "%<width>d" (or o, x, X), "%0<width>d" with zeros.
-void AppendNumber(std::string& out, bool negative, unsigned magnitude, unsigned base,
-                  bool capitals, int width, bool zeros) {
+void AppendNumber(std::string& out, bool negative, unsigned magnitude, unsigned base, bool capitals,
+                  int width, bool zeros) {
   char digits[16];
   int n = 0;
   const char* set = capitals ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -106,7 +106,8 @@ bool ExpandParameters(std::string_view cap, int p1, int p2, std::string& out) {
         break;
       case '{': {
         int value = 0;
-        while (i < cap.size() && cap[i] >= '0' && cap[i] <= '9') value = value * 10 + (cap[i++] - '0');
+        while (i < cap.size() && cap[i] >= '0' && cap[i] <= '9')
+          value = value * 10 + (cap[i++] - '0');
         if (i >= cap.size() || cap[i] != '}') return false;
         ++i;
         stack.Push(value);
@@ -142,19 +143,45 @@ bool ExpandParameters(std::string_view cap, int p1, int p2, std::string& out) {
         int x = stack.Pop();
         int64_t r = 0;
         switch (c) {
-          case '+': r = int64_t{x} + y; break;
-          case '-': r = int64_t{x} - y; break;
-          case '*': r = int64_t{x} * y; break;
-          case '/': r = y != 0 ? x / y : 0; break;
-          case 'm': r = y != 0 ? x % y : 0; break;
-          case '&': r = x & y; break;
-          case '|': r = x | y; break;
-          case '^': r = x ^ y; break;
-          case '=': r = x == y; break;
-          case '<': r = x < y; break;
-          case '>': r = x > y; break;
-          case 'A': r = x != 0 && y != 0; break;
-          default: r = x != 0 || y != 0; break;
+          case '+':
+            r = int64_t{x} + y;
+            break;
+          case '-':
+            r = int64_t{x} - y;
+            break;
+          case '*':
+            r = int64_t{x} * y;
+            break;
+          case '/':
+            r = y != 0 ? x / y : 0;
+            break;
+          case 'm':
+            r = y != 0 ? x % y : 0;
+            break;
+          case '&':
+            r = x & y;
+            break;
+          case '|':
+            r = x | y;
+            break;
+          case '^':
+            r = x ^ y;
+            break;
+          case '=':
+            r = x == y;
+            break;
+          case '<':
+            r = x < y;
+            break;
+          case '>':
+            r = x > y;
+            break;
+          case 'A':
+            r = x != 0 && y != 0;
+            break;
+          default:
+            r = x != 0 || y != 0;
+            break;
         }
         stack.Push(static_cast<int>(r));
         break;

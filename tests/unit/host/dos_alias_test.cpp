@@ -97,13 +97,13 @@ class NameMaker {
     return s;
   }
   std::string Word() {
-    static const char* const kWords[] = {"report", "Notes", "invoice", "README", "Makefile",
-                                         "photo", "a", "x", "data", "résumé", "My Project",
-                                         "backup", "setup", "IMG", "draft"};
+    static const char* const kWords[] = {"report",     "Notes",  "invoice", "README", "Makefile",
+                                         "photo",      "a",      "x",       "data",   "résumé",
+                                         "My Project", "backup", "setup",   "IMG",    "draft"};
     return kWords[Pick(0, 14)];
   }
   std::string Extension() {
-    static const char* const kExtensions[] = {"",    ".txt", ".TXT", ".pdf", ".jpg",  ".tar.gz",
+    static const char* const kExtensions[] = {"",    ".txt", ".TXT", ".pdf",  ".jpg",  ".tar.gz",
                                               ".md", ".c",   ".htm", ".html", ".docx", "."};
     return kExtensions[Pick(0, 11)];
   }
@@ -190,8 +190,8 @@ TEST(DosAliases, OneNameFromTheNamesThatBearOnIt) {
 TEST(DosAliases, RealDirectoryNamesAndResolution) {
   ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
-  const std::vector<std::string> files = {"a1.txt", "B2.TXT", "b2.txt", "My Long Name.txt",
-                                          "My Longer.txt", "q.c", "MY LON~1.TXT"};
+  const std::vector<std::string> files = {
+      "a1.txt", "B2.TXT", "b2.txt", "My Long Name.txt", "My Longer.txt", "q.c", "MY LON~1.TXT"};
   for (const std::string& f : files) dir.Write(f, "x");
   std::vector<DirectoryEntry> want = ReferenceDosNames(files);
   for (const DirectoryEntry& e : want)
@@ -205,10 +205,16 @@ TEST(DosAliases, RealDirectoryNamesAndResolution) {
     const char* hostName;  // "" for no such file
   };
   const Resolution cases[] = {
-      {"A1.TXT", "a1.txt"}, {"a1.TXT", "a1.txt"},     {"Q.C", "q.c"},
-      {"b2.txt", "b2.txt"}, {"B2.txt", "B2.TXT"},     {"MY LON~1.TXT", "MY LON~1.TXT"},
-      {"MYLONG~1.TXT", "My Long Name.txt"},           {"MYLONG~2.TXT", "My Longer.txt"},
-      {"NONE.TXT", ""},     {"A1~1.TXT", ""},
+      {"A1.TXT", "a1.txt"},
+      {"a1.TXT", "a1.txt"},
+      {"Q.C", "q.c"},
+      {"b2.txt", "b2.txt"},
+      {"B2.txt", "B2.TXT"},
+      {"MY LON~1.TXT", "MY LON~1.TXT"},
+      {"MYLONG~1.TXT", "My Long Name.txt"},
+      {"MYLONG~2.TXT", "My Longer.txt"},
+      {"NONE.TXT", ""},
+      {"A1~1.TXT", ""},
   };
   for (const Resolution& c : cases) {
     HostLocation location = LocateHostPath(map, c.dosName);
