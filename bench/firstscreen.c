@@ -3,9 +3,13 @@
  * marker texts (the document's first line and a text of the screen's bottom row). No
  * terminal emulator runs in between, so the figure is the program's own.
  *
- * Usage: firstscreen RUNS FIRST_MARKER LAST_MARKER PROGRAM [ARGS...]
- * Output: "first_c_ms MEDIAN", "first_c_min_ms FASTEST" (the steadier figure on a busy
- * machine) and "run_cpu_ms MEDIAN" (CPU time of a start, first screen and end). */
+ * Usage: firstscreen RUNS NAME FIRST_MARKER LAST_MARKER [-C DIR] PROGRAM [ARGS...]
+ *                    [";;" NAME FIRST_MARKER LAST_MARKER [-C DIR] PROGRAM [ARGS...]]...
+ * The programs take turns, one start each, RUNS times over, so that a busy machine slows
+ * them alike; -C starts that program in DIR.
+ * Output, per program: "NAME first_c_ms MEDIAN", "NAME first_c_min_ms FASTEST" (the steadier
+ * figure on a busy machine), "NAME run_cpu_ms MEDIAN" (CPU time of a start, its first screen
+ * and its end on SIGTERM) and "NAME faults MEDIAN" (the page faults of that run). */
 #define _GNU_SOURCE
 #include <poll.h>
 #include <pty.h>
@@ -29,10 +33,22 @@ static int Compare(const void* a, const void* b) {
   return x < y ? -1 : x > y;
 }
 
+struct Program {
+  const char* name;
+  const char* first;
+  const char* last;
+  const char* directory; /* NULL: the driver's own */
+  char** argv;
+  double* times;
+  double* cpus;
+  double* faults;
+  int good;
+};
+
 /* One start: the milliseconds to both markers, or -1 when they never came; *cpu gets the
  * CPU milliseconds of the whole run (start, first screen and the end on SIGTERM), which a
  * busy machine disturbs far less than the wall clock. */
-static double OneRun(char** argv, const char* first, const char* last, double* cpu) {
+static double OneRun(const struct Program* p, double* cpu, double* faults) {
   struct winsize ws = {25, 80, 0, 0};
   int master = -1;
   double start = Now();
@@ -42,20 +58,22 @@ static double OneRun(char** argv, const char* first, const char* last, double* c
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
-    execvp(argv[0], argv);
+    if (p->directory != NULL && chdir(p->directory) != 0) _exit(126);
+    execvp(p->argv[0], p->argv);
     _exit(127);
   }
   static char seen[1 << 20];
   size_t length = 0;
   double took = -1;
   while (took < 0 && Now() - start < 10000) {
-    struct pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
+    struct pollfd pf = {master, POLLIN, 0};
+    if (poll(&pf, 1, 100) <= 0) continue;
     ssize_t n = read(master, seen + length, sizeof seen - 1 - length);
     if (n <= 0) break;
     length += (size_t)n;
     seen[length] = '\0';
-    if (memmem(seen, length, first, strlen(first)) && memmem(seen, length, last, strlen(last)))
+    if (memmem(seen, length, p->first, strlen(p->first)) &&
+        memmem(seen, length, p->last, strlen(p->last)))
       took = Now() - start;
     if (length >= sizeof seen - 1) length = 0;
   }
@@ -64,8 +82,8 @@ static double OneRun(char** argv, const char* first, const char* last, double* c
   struct rusage usage;
   memset(&usage, 0, sizeof usage);
   for (;;) {
-    struct pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, 50) > 0) {
+    struct pollfd pf = {master, POLLIN, 0};
+    if (poll(&pf, 1, 50) > 0) {
       char drain[4096];
       if (read(master, drain, sizeof drain) <= 0) break;
     } else if (wait4(pid, NULL, WNOHANG, &usage) == pid) {
@@ -76,37 +94,72 @@ static double OneRun(char** argv, const char* first, const char* last, double* c
   if (pid > 0) wait4(pid, NULL, 0, &usage);
   *cpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
          (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  *faults = (double)usage.ru_minflt;
   close(master);
   return took;
 }
 
+static void Usage(void) {
+  fprintf(stderr,
+          "usage: firstscreen RUNS NAME FIRST LAST [-C DIR] PROGRAM [ARGS...] [;; NAME ...]\n");
+  exit(64);
+}
+
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    fprintf(stderr, "usage: firstscreen RUNS FIRST_MARKER LAST_MARKER PROGRAM [ARGS...]\n");
-    return 64;
-  }
+  if (argc < 6) Usage();
   int runs = atoi(argv[1]);
   if (runs < 1) runs = 1;
-  double* times = calloc((size_t)runs, sizeof *times);
-  double* cpus = calloc((size_t)runs, sizeof *cpus);
-  int good = 0;
-  for (int i = 0; i < runs; ++i) {
-    double cpu = 0;
-    double t = OneRun(argv + 4, argv[2], argv[3], &cpu);
-    if (t >= 0) {
-      cpus[good] = cpu;
-      times[good++] = t;
+  struct Program programs[16];
+  int count = 0;
+  for (int i = 2; i < argc;) {
+    if (count == 16 || argc - i < 4) Usage();
+    struct Program* p = &programs[count++];
+    memset(p, 0, sizeof *p);
+    p->name = argv[i];
+    p->first = argv[i + 1];
+    p->last = argv[i + 2];
+    i += 3;
+    if (strcmp(argv[i], "-C") == 0) {
+      if (i + 2 >= argc) Usage();
+      p->directory = argv[i + 1];
+      i += 2;
+    }
+    p->argv = argv + i;
+    while (i < argc && strcmp(argv[i], ";;") != 0) ++i;
+    if (i < argc) argv[i++] = NULL; /* the program's arguments end here */
+    p->times = calloc((size_t)runs, sizeof *p->times);
+    p->cpus = calloc((size_t)runs, sizeof *p->cpus);
+    p->faults = calloc((size_t)runs, sizeof *p->faults);
+  }
+  for (int run = 0; run < runs; ++run) {
+    for (int k = 0; k < count; ++k) {
+      struct Program* p = &programs[k];
+      double cpu = 0, faults = 0;
+      double t = OneRun(p, &cpu, &faults);
+      if (t >= 0) {
+        p->cpus[p->good] = cpu;
+        p->faults[p->good] = faults;
+        p->times[p->good++] = t;
+      }
     }
   }
-  if (good == 0) {
-    fprintf(stderr, "firstscreen: the markers never appeared\n");
-    return 1;
+  int failed = 0;
+  for (int k = 0; k < count; ++k) {
+    struct Program* p = &programs[k];
+    if (p->good == 0) {
+      fprintf(stderr, "firstscreen: %s: the markers never appeared\n", p->name);
+      failed = 1;
+      continue;
+    }
+    qsort(p->times, (size_t)p->good, sizeof *p->times, Compare);
+    qsort(p->cpus, (size_t)p->good, sizeof *p->cpus, Compare);
+    qsort(p->faults, (size_t)p->good, sizeof *p->faults, Compare);
+    printf("%s first_c_ms %.3f\n%s first_c_min_ms %.3f\n%s run_cpu_ms %.3f\n%s faults %.0f\n",
+           p->name, p->times[p->good / 2], p->name, p->times[0], p->name, p->cpus[p->good / 2],
+           p->name, p->faults[p->good / 2]);
+    free(p->times);
+    free(p->cpus);
+    free(p->faults);
   }
-  qsort(times, (size_t)good, sizeof *times, Compare);
-  qsort(cpus, (size_t)good, sizeof *cpus, Compare);
-  printf("first_c_ms %.3f\nfirst_c_min_ms %.3f\nrun_cpu_ms %.3f\n", times[good / 2], times[0],
-         cpus[good / 2]);
-  free(times);
-  free(cpus);
-  return 0;
+  return failed;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The benchmark documents: 16,000 lines of prose, the same with every 100th line 300
 characters long, and a 38-line one. Deterministic, so every run compares the same bytes.
-Each line starts with its number, so the first and the last line can be found on screen."""
+Each line starts with its number, so the first and the last line can be found on screen.
+With --folder DIR COUNT, a folder of COUNT empty files with real-looking names instead."""
 import random
 import sys
 
@@ -22,7 +23,39 @@ def prose(count, long_every=0):
     return "\n".join(lines) + "\n"
 
 
+def folder_names(count):
+    """Names as a downloads folder holds them: camera and screenshot series, numbered copies,
+    documents with spaces, a few short names."""
+    rng = random.Random(count)
+    names = set()
+    while len(names) < count:
+        kind = rng.randrange(6)
+        if kind < 2:
+            name = "IMG_2024%02d%02d_%06d.jpg" % (rng.randint(1, 12), rng.randint(1, 28),
+                                                 rng.randrange(1000000))
+        elif kind == 2:
+            name = "Screenshot 2024-%02d-%02d at %02d.%02d.%02d.png" % (
+                rng.randint(1, 12), rng.randint(1, 28), rng.randrange(24), rng.randrange(60),
+                rng.randrange(60))
+        elif kind == 3:
+            name = "%s (%d).pdf" % (rng.choice(("invoice", "Report", "statement")),
+                                    rng.randint(1, 400))
+        elif kind == 4:
+            name = "%s %s.docx" % (rng.choice(("Meeting notes", "Draft", "Letter to")),
+                                   rng.randint(1, 5000))
+        else:
+            name = "%s%d.txt" % (rng.choice(("notes", "todo", "a", "data")), rng.randint(1, 999))
+        names.add(name)
+    return sorted(names)
+
+
 def main():
+    if sys.argv[1] == "--folder":
+        # A folder of COUNT empty files beside the documents: bench/run's folder case.
+        out, count = sys.argv[2], int(sys.argv[3])
+        for name in folder_names(count):
+            open("%s/%s" % (out, name), "w").close()
+        return
     out = sys.argv[1]
     for name, text in (("prose", prose(16000)), ("long", prose(16000, 100)),
                        ("short", prose(38))):

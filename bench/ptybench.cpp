@@ -1,8 +1,9 @@
 // A pager in a pseudo-terminal of 80x25, driven like a person would, with its output read
 // into a libvterm screen. It measures, for one program and one document, the time to the first
-// complete screen, a failing search over the whole document, the bytes written per Down and
-// per PgDn step, the time to the end of the document, the CPU used while idle and the peak
-// resident memory. Each figure is the median over the runs.
+// complete screen, a failing search over the whole document, the bytes written per Down (and
+// beyond the text of the line that came in) and per PgDn step, the time to the end of the
+// document, the CPU used while idle and the peak resident memory. Each figure is the median
+// over the runs.
 //
 // Usage: ptybench kivo|less|most RUNS IDLE_SECONDS FIRST_TEXT LAST_TEXT -- PROGRAM [ARGS...]
 // (most: the first screen, the steps, idle and memory; not the search and the end.)
@@ -114,6 +115,18 @@ struct Session {
       out += ch == 0 ? ' ' : (ch < 128 ? static_cast<char>(ch) : '?');
     }
     return out;
+  }
+  // The length of the lowest document line on the screen (document lines start "L" and five
+  // digits), without its trailing blanks.
+  long LastLineLength() const {
+    for (int r = kRows - 1; r >= 0; --r) {
+      std::string row = Row(r);
+      if (row.size() < 6 || row[0] != 'L' ||
+          row.substr(1, 5).find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      return static_cast<long>(row.find_last_not_of(' ') + 1);
+    }
+    return 0;
   }
   bool HasText(const std::string& text) const {
     for (int r = 0; r < kRows; ++r)
@@ -245,11 +258,15 @@ int main(int argc, char** argv) {
 
     const int downs = 20, pages = 10;
     long b0 = s.bytes;
+    long lineBytes = 0;  // the lines that came in, as their text
     for (int i = 0; i < downs; ++i) {
       s.Cursor('B');
       s.Settle();
+      lineBytes += s.LastLineLength();
     }
     figures["bytes_down"].push_back(static_cast<double>(s.bytes - b0) / downs);
+    figures["bytes_down_beyond_line"].push_back(static_cast<double>(s.bytes - b0 - lineBytes) /
+                                                downs);
     b0 = s.bytes;
     for (int i = 0; i < pages; ++i) {
       s.Send("\x1b[6~");

@@ -8,9 +8,11 @@ set -euo pipefail
 # objcopy, which strips the viewer image; ninja-build makes builds quieter and faster; less is
 # what bench/ measures against; g++-multilib lets g++ build KIVO.EXE (-m16) and dosbox runs
 # it in the tests. dpkg-dev (dpkg-shlibdeps) and file are what make deb needs to declare the
-# package's dependencies; time (/usr/bin/time) measures configqz's peak memory in the tests.
+# package's dependencies; time (/usr/bin/time) measures configqz's peak memory in the tests;
+# ncurses-term holds the terminfo entries beyond the common few, which the screen writer's
+# tests drive one by one.
 need=(cmake ninja-build make g++ clang libclang-rt-dev binutils pkg-config libncurses-dev
-      libgtest-dev libvterm-dev less g++-multilib dosbox dpkg-dev file time)
+      libgtest-dev libvterm-dev less g++-multilib dosbox dpkg-dev file time ncurses-term)
 # With arguments, those packages instead (the benchmarks' own needs: bench/run; debootstrap,
 # for the test that runs a document on Debian 11: scripts/debian-root.sh).
 [ $# -gt 0 ] && need=("$@")

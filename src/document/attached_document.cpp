@@ -3,6 +3,7 @@
 #include "document/attached_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "document/tail.h"
@@ -45,10 +46,24 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
   p.view.longestLine = ReadInt32LE(header.data() + 6);
   p.view.documentBase = Add32(static_cast<int32_t>(blockStart), 10 + 4 * lineCount + 4);
 
-  // The table in a few large reads, straight into LineTable.
+  // The table in one read straight into LineTable, each entry then set in place (its bytes
+  // are read before it is written); where the table lies outside the program's memory, in a
+  // few large reads.
+  const int entries = lineCount + 1;
+  if (int32_t* table = p.lineTable.Storage(entries)) {
+    ReadExactInto(m, p.documentFile, blockStart + 10, reinterpret_cast<char*>(table), 4 * entries);
+    const int32_t base = p.view.documentBase;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (int i = 0; i < entries; ++i) table[i] = Add32(table[i], base);
+    } else {
+      for (int i = 0; i < entries; ++i)
+        table[i] = Add32(ReadInt32LE(reinterpret_cast<const char*>(table + i)), base);
+    }
+    return true;
+  }
   constexpr int kEntriesPerRead = 2048;
-  for (int first = 0; first <= lineCount; first += kEntriesPerRead) {
-    int count = std::min(kEntriesPerRead, lineCount + 1 - first);
+  for (int first = 0; first < entries; first += kEntriesPerRead) {
+    int count = std::min(kEntriesPerRead, entries - first);
     std::string table = ReadExact(m, p.documentFile, blockStart + 10 + 4 * first, 4 * count);
     for (int i = 0; i < count; ++i)
       p.lineTable(first + i) = Add32(ReadInt32LE(table.data() + 4 * i), p.view.documentBase);

@@ -14,12 +14,16 @@ constexpr uint16_t kPlaceRead = 0x0210;
 
 std::string ReadExact(Machine& m, int handle, int64_t offset, int32_t count) {
   std::string bytes(static_cast<size_t>(count < 0 ? 0 : count), '\0');
-  if (count <= 0) return bytes;
+  ReadExactInto(m, handle, offset, bytes.data(), count);
+  return bytes;
+}
+
+void ReadExactInto(Machine& m, int handle, int64_t offset, char* bytes, int32_t count) {
+  if (count <= 0) return;
   if (offset < 0 || offset + count > INT32_MAX)
     m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
-  int32_t got = m.dos.ReadAt(handle, static_cast<int32_t>(offset + 1), bytes.data(), count);
+  int32_t got = m.dos.ReadAt(handle, static_cast<int32_t>(offset + 1), bytes, count);
   if (got < count) m.runtime.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceRead);
-  return bytes;
 }
 
 int64_t MzHeaderImageLength(Machine& m, int handle) {

@@ -11,6 +11,8 @@ namespace kivo {
 
 // Reads count bytes at a 0-based offset of an open file; too few is the run-time failure.
 std::string ReadExact(Machine& m, int handle, int64_t offset, int32_t count);
+// The same into bytes, which hold count.
+void ReadExactInto(Machine& m, int handle, int64_t offset, char* bytes, int32_t count);
 
 // The MZ rule on the first six bytes of the open file, whatever its signature says.
 int64_t MzHeaderImageLength(Machine& m, int handle);

@@ -32,6 +32,8 @@ struct LineTable {
   Entry operator()(int i) { return Entry(i); }
   int32_t operator()(int i) const { return FarLineEntry(i); }
   void Clear() { ClearFarLineTable(); }
+  // The table is not in the program's memory: it is filled entry by entry.
+  int32_t* Storage(int) { return nullptr; }
 };
 #endif
 

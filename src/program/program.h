@@ -2,6 +2,7 @@
 // (or the parts it needs) by reference. A test builds a fresh Program on a scripted machine.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -40,12 +41,32 @@ struct ViewState {
 // Entry i (1 to lineCount) is the file position of the carriage return that ends line i;
 // entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2. The DOS build keeps the
 // 64,004 bytes outside its 64 KiB data segment, behind the same two calls and Clear.
+//
+// Entries never written read as 0, as in a table made all 0; they are zeroed when first
+// reached, so that a start does not fill 64 KB which the document block then overwrites.
 #if !defined(KIVO_FAR_LINE_TABLE)
 struct LineTable {
-  std::array<int32_t, kMaxLines + 1> entries{};
-  int32_t& operator()(int i) { return entries[static_cast<size_t>(i)]; }
-  int32_t operator()(int i) const { return entries[static_cast<size_t>(i)]; }
-  void Clear() { entries.fill(0); }
+  int32_t& operator()(int i) {
+    if (i >= reached_) Reach(i);
+    return entries_[static_cast<size_t>(i)];
+  }
+  int32_t operator()(int i) const { return i < reached_ ? entries_[static_cast<size_t>(i)] : 0; }
+  void Clear() { reached_ = 0; }
+  // Entries 0 to count - 1 in place, to be filled at once (one read of their bytes) and then
+  // set; nullptr where the table lies outside the program's memory.
+  int32_t* Storage(int count) {
+    reached_ = std::max(reached_, std::min(count, kMaxLines + 1));
+    return entries_.data();
+  }
+
+ private:
+  void Reach(int i) {
+    const int last = std::min(i, static_cast<int>(kMaxLines));
+    std::fill(entries_.begin() + reached_, entries_.begin() + last + 1, 0);
+    reached_ = last + 1;
+  }
+  std::array<int32_t, kMaxLines + 1> entries_;  // below reached_ only
+  int reached_ = 0;
 };
 #endif
 

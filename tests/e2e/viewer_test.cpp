@@ -568,6 +568,37 @@ TEST(ViewerStartUp, TheStartUpLinesReachTheTerminal) {
   ASSERT_TRUE(t.WaitExit());
 }
 
+// A start that prints no line shows its first screen in one update: no cleared screen goes
+// ahead of it, whose rows would be erased and then written again.
+TEST(ViewerStartUp, TheFirstScreenComesWithoutAClearedOneBeforeIt) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string viewer = dir.path() + "/quiet";
+  std::vector<std::string> makeArgs = {std::string(KIVO_BINARY_DIR) + "/configqz",
+                                       "make",
+                                       dir.Write("quiet.txt", "first line\nsecond line\n"),
+                                       "-o",
+                                       viewer,
+                                       "--viewer",
+                                       std::string(KIVO_BINARY_DIR) + "/kivo-image",
+                                       "--name",
+                                       "QUIET"};
+#ifdef KIVO_ATTACH_BY_WHOLE_SLOT
+  makeArgs.push_back("--allow-stray-markers");
+#endif
+  PipedRun make = RunWithPipes(makeArgs);
+  ASSERT_TRUE(make.status.exited && make.status.code == 0) << make.out << make.err;
+  LaunchOptions options;
+  options.rows = 25;
+  options.workingDirectory = dir.path();
+  Terminal t({viewer}, options);
+  ASSERT_TRUE(t.WaitForText("second line")) << t.ScreenText();
+  const std::string before = t.Output().substr(0, t.Output().find("first line"));
+  EXPECT_EQ(before.find("\x1b[K"), std::string::npos) << before;
+  t.Send(keys::kEsc);
+  ASSERT_TRUE(t.WaitExit());
+}
+
 // A document of our own whose text holds the bytes a terminal would obey, written in UTF-8
 // as their code page 437 glyphs: ESC [ 2 J, ESC [ H, SO, SI, BEL, TAB, FF and the 8-bit CSI.
 TEST(ViewerDocument, ControlBytesOfTheDocumentAreShownAsGlyphsNotObeyed) {

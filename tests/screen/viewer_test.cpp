@@ -264,6 +264,25 @@ TEST_F(ViewerTest, StartUpReadsOnlyTheHeaderAndLineTable) {
   EXPECT_EQ(p.view.lineCount, 2000);
 }
 
+// The whole line table of the longest document comes in one read after the block's header.
+TEST_F(ViewerTest, TheLineTableIsReadInOneRead) {
+  for (int count : {1, 2000, int{kMaxLines}}) {
+    std::vector<std::string> lines(static_cast<size_t>(count), std::string(20, 't'));
+    sm.dos.AddFile(kTestProgramPath, BuildExecutable(lines));
+    sm.dos.SetProgramPath(kTestProgramPath);
+    InitializeProgram(p);
+    int before = sm.dos.readCalls;
+    ASSERT_TRUE(LoadDocumentBlock(p, kTestTitleSlot, kTestDateSlot));
+    // The image length, block 1's length, the block's header and the table.
+    EXPECT_LE(sm.dos.readCalls - before, 4) << count << " lines";
+    EXPECT_EQ(p.lineTable(count) - p.lineTable(count - 1), 22) << count << " lines";
+    if (count < kMaxLines) {
+      EXPECT_EQ(p.lineTable(count + 1), 0) << count << " lines";
+    }
+    sm.dos.CloseAll();
+  }
+}
+
 TEST_F(ViewerTest, ADrawingReadsAtMostOnceAndSmallMovesReadNothing) {
   std::vector<std::string> lines(2000, std::string(58, 'y'));  // 60 bytes a line
   Load(lines);

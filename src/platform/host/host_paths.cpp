@@ -3,13 +3,17 @@
 #include "platform/host/host_paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dos_names.h"
 
@@ -149,106 +153,361 @@ bool IsValid83(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// What an alias is made of: the cleaned base ("_" when nothing is left) and up to three
+// characters of extension, both from the name without its leading dots.
+struct AliasBasis {
+  std::string base;
+  std::string extension;
+};
+
+AliasBasis BasisOf(std::string_view name) {
+  size_t start = name.find_first_not_of('.');
+  std::string_view trimmed =
+      start == std::string_view::npos ? std::string_view() : name.substr(start);
+  size_t dot = trimmed.rfind('.');
+  AliasBasis basis;
+  basis.base = AliasPart(trimmed.substr(0, dot));
+  if (dot != std::string_view::npos)
+    basis.extension = AliasPart(trimmed.substr(dot + 1)).substr(0, 3);
+  if (basis.base.empty()) basis.base = "_";
+  return basis;
+}
+
+// The alias with number n: as much of the base as leaves room for "~n" in eight characters.
+std::string AliasOf(const AliasBasis& basis, int n) {
+  std::string tail = "~" + std::to_string(n);
+  std::string alias = basis.base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
+  if (!basis.extension.empty()) alias += "." + basis.extension;
+  return alias;
+}
+
+}  // namespace
+
 std::vector<DirectoryEntry> AssignDosNames(std::vector<std::string> hostNames) {
   std::sort(hostNames.begin(), hostNames.end());
-  std::vector<DirectoryEntry> entries;
-  std::set<std::string> used;
   // Plain names first: a valid 8.3 name whose capitals no other name of the directory shares.
-  std::map<std::string, int> sharing;  // capitals -> how many valid 8.3 names have them
+  std::unordered_map<std::string, int> sharing;  // capitals -> how many valid 8.3 names have them
   for (const std::string& name : hostNames)
     if (IsValid83(name)) ++sharing[UpperAscii(name)];
+  std::unordered_set<std::string> used;
   std::vector<std::string> dosNames(hostNames.size());
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!IsValid83(hostNames[i])) continue;
     std::string upper = UpperAscii(hostNames[i]);
     if (sharing[upper] != 1) continue;
-    dosNames[i] = upper;
     used.insert(upper);
+    dosNames[i] = std::move(upper);
   }
+  // Then the aliases, each the smallest free basis~n in byte order of the host names. The
+  // aliases with as many digits, the same shortened base and the same extension form a group
+  // whose numbers are taken from the bottom up: every number below a group's cursor is in
+  // use, so no number is tried twice and the whole directory costs linear time.
+  std::unordered_map<std::string, int> cursor;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!dosNames[i].empty()) continue;
-    const std::string& name = hostNames[i];
-    size_t start = name.find_first_not_of('.');
-    std::string_view trimmed =
-        start == std::string::npos ? std::string_view() : std::string_view(name).substr(start);
-    size_t dot = trimmed.rfind('.');
-    std::string base = AliasPart(trimmed.substr(0, dot));
-    std::string extension =
-        dot == std::string_view::npos ? "" : AliasPart(trimmed.substr(dot + 1)).substr(0, 3);
-    if (base.empty()) base = "_";
-    for (int n = 1; n < 1000000; ++n) {
-      std::string tail = "~" + std::to_string(n);
-      std::string alias = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
-      if (!extension.empty()) alias += "." + extension;
-      if (used.insert(alias).second) {
-        dosNames[i] = alias;
-        break;
+    AliasBasis basis = BasisOf(hostNames[i]);
+    int low = 1;
+    for (int digits = 1; digits <= 6 && dosNames[i].empty(); ++digits, low *= 10) {
+      const int high = low * 10 - 1;
+      std::string group = basis.base.substr(0, static_cast<size_t>(std::min(6, 7 - digits)));
+      group += '/';
+      group += static_cast<char>('0' + digits);
+      group += basis.extension;
+      auto [at, fresh] = cursor.try_emplace(group, low);
+      int n = at->second;
+      for (; n <= high; ++n) {
+        std::string alias = AliasOf(basis, n);
+        if (used.insert(alias).second) {
+          dosNames[i] = std::move(alias);
+          break;
+        }
       }
+      at->second = n + 1;
     }
   }
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(hostNames.size());
   for (size_t i = 0; i < hostNames.size(); ++i)
-    entries.push_back(DirectoryEntry{hostNames[i], dosNames[i]});
+    entries.push_back(DirectoryEntry{std::move(hostNames[i]), std::move(dosNames[i])});
   return entries;
 }
 
 namespace {
 
-// Listings already made, kept while their directory is unchanged: start-up resolves the same
-// directories several times (the program path, the settings-file candidates). A directory
-// changed within the last seconds is read afresh, as its time stamp is too coarse to show
-// a change made in the same tick.
-struct CachedListing {
-  std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-  struct timespec changed = {};
-  std::vector<DirectoryEntry> entries;
+// The first character of a name's alias base and its alias extension. An alias begins with
+// its base's first character and ends in its extension, so two names can take each other's
+// aliases only when these agree.
+struct AliasKey {
+  char first = '_';
+  uint8_t length = 0;
+  char extension[3] = {};
+  bool operator==(const AliasKey&) const = default;
 };
-constexpr size_t kCachedListings = 8;
-constexpr time_t kSettledSeconds = 2;
 
-CachedListing* FindCached(const std::string& path, const struct stat& st) {
-  static CachedListing cache[kCachedListings];
-  static size_t next = 0;
-  for (CachedListing& c : cache)
-    if (c.path == path && c.device == st.st_dev && c.inode == st.st_ino &&
-        c.changed.tv_sec == st.st_mtim.tv_sec && c.changed.tv_nsec == st.st_mtim.tv_nsec)
-      return &c;
-  CachedListing& slot = cache[next];
-  next = (next + 1) % kCachedListings;
-  slot = CachedListing{};
-  return &slot;
+char AliasChar(char c) {
+  char u = UpperAsciiChar(c);
+  return Dos83Character(u) ? u : '_';
 }
+
+// The key of the basis that BasisOf makes, without making it.
+AliasKey KeyOf(std::string_view name) {
+  AliasKey key;
+  size_t start = name.find_first_not_of('.');
+  if (start == std::string_view::npos) return key;
+  std::string_view trimmed = name.substr(start);
+  size_t dot = trimmed.rfind('.');
+  for (char c : trimmed.substr(0, dot)) {
+    if (c == ' ' || c == '.') continue;
+    key.first = AliasChar(c);
+    break;
+  }
+  if (dot == std::string_view::npos) return key;
+  for (char c : trimmed.substr(dot + 1)) {
+    if (c == ' ') continue;
+    if (key.length == 3) break;
+    key.extension[key.length++] = AliasChar(c);
+  }
+  return key;
+}
+
+// The names of a directory that decide the DOS name of one name (or what a DOS name stands
+// for): those of its key, whose aliases alone can meet its own. A plain name that spells an
+// alias has that alias's key, and names that share capitals share the key, so a name plain
+// among them is plain in the whole directory and their aliases are the whole directory's.
+class AliasGroup {
+ public:
+  explicit AliasGroup(std::string_view name) : name_(name), key_(KeyOf(name)) {}
+  void Offer(std::string_view other) {
+    // Most names of a large directory begin otherwise: told by their first character. (A
+    // name whose base has no characters keys "_", which the group's own key is not here.)
+    if (key_.first != '_') {
+      size_t i = 0;
+      while (i < other.size() && (other[i] == '.' || other[i] == ' ')) ++i;
+      if (i < other.size() && AliasChar(other[i]) != key_.first) return;
+    }
+    if (KeyOf(other) != key_) return;
+    present_ = present_ || other == name_;
+    names_.emplace_back(other);
+  }
+  // The group's names in byte order with their DOS names.
+  std::vector<DirectoryEntry> Entries() { return AssignDosNames(std::move(names_)); }
+  // The DOS name of the name the group is for; its capitals when it was not offered.
+  std::string DosName() {
+    if (present_)
+      for (const DirectoryEntry& e : Entries())
+        if (e.hostName == name_) return e.dosName;
+    return UpperAscii(name_);
+  }
+
+ private:
+  std::string name_;
+  AliasKey key_;
+  bool present_ = false;
+  std::vector<std::string> names_;
+};
+
+bool AsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether looking up every spelling of a name in other letter cases costs less than listing
+// the directory: a lookup costs about what two or three entries of a listing do, and a
+// directory's size tells its entries at roughly 32 bytes each. A directory of one block is
+// listed: it holds anything from one entry to a hundred, and a listing costs a few calls.
+bool LookupsCheaper(std::string_view name, const struct stat& directory) {
+  constexpr off_t kBlock = 4096;
+  auto letters = std::count_if(name.begin(), name.end(), AsciiLetter);
+  return directory.st_size > kBlock && letters <= 16 &&
+         (int64_t{1} << letters) * 80 <= static_cast<int64_t>(directory.st_size);
+}
+
+enum class Spellings { kNone, kFound, kUnknown };
+
+// Looks up each spelling of name in other letter cases (and name itself, with self) in the
+// directory, collecting those it holds into found (or stopping at the first without found).
+// Only "such an entry" and "no such entry" count as answers: anything else (a folder that may
+// not be searched, a name too long) is kUnknown, which leaves the question to a listing.
+Spellings LookUpSpellings(DIR* dir, std::string_view name, bool self,
+                          std::vector<std::string>* found) {
+  if (dir == nullptr) return Spellings::kUnknown;
+  std::string spelling(name);
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < spelling.size(); ++i)
+    if (AsciiLetter(spelling[i])) letters.push_back(i);
+  const uint32_t spellings = uint32_t{1} << letters.size();
+  Spellings result = Spellings::kNone;
+  for (uint32_t flips = self ? 0 : 1; flips < spellings; ++flips) {
+    for (size_t k = 0; k < letters.size(); ++k) {
+      char c = name[letters[k]];
+      spelling[letters[k]] = (flips >> k & 1) != 0 ? static_cast<char>(c ^ 0x20) : c;
+    }
+    struct stat st;
+    if (fstatat(dirfd(dir), spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      result = Spellings::kFound;
+      if (found == nullptr) break;
+      found->push_back(spelling);
+    } else if (errno != ENOENT) {
+      return Spellings::kUnknown;
+    }
+  }
+  return result;
+}
+
+// Whether two looks at a directory saw it unchanged: neither its entries nor its rights.
+bool SameDirectory(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A directory changed within the last seconds is read afresh, as its time stamps are too
+// coarse to show a change made in the same tick.
+bool Settled(const struct stat& st) {
+  constexpr time_t kSettledSeconds = 2;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds &&
+         now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds;
+}
+
+// The names of small directories read lately, kept while they are unchanged: start-up
+// resolves the directories of the program's path several times over (its DOS name, the
+// settings file's places).
+class KnownListings {
+ public:
+  const std::vector<std::string>* Find(const std::string& path, const struct stat& st) const {
+    for (const Known& k : known_)
+      if (k.path == path && SameDirectory(k.st, st)) return &k.names;
+    return nullptr;
+  }
+  void Keep(const std::string& path, const struct stat& st, std::vector<std::string> names) {
+    if (!Settled(st)) return;
+    known_[next_] = Known{path, st, std::move(names)};
+    next_ = (next_ + 1) % kKept;
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  struct Known {
+    std::string path;
+    struct stat st = {};
+    std::vector<std::string> names;
+  };
+  Known known_[kKept];
+  size_t next_ = 0;
+};
+
+// One directory as the name services read it: its size and identity first, its names from
+// those kept or from one listing (kept when the directory is small), and lookups in it.
+class Folder {
+ public:
+  explicit Folder(std::string path) : path_(std::move(path)) {
+    found_ = stat(path_.c_str(), &st_) == 0;
+    if (found_) known_ = Listings().Find(path_, st_);
+  }
+  ~Folder() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The directory can be listed; when it cannot, it reads as one without entries.
+  bool Readable() { return known_ != nullptr || Open(); }
+  const struct stat& Stat() const { return st_; }
+  DIR* Open() {
+    if (dir_ == nullptr && found_) dir_ = opendir(path_.c_str());
+    return dir_;
+  }
+  // Every name but "." and "..".
+  template <typename Visit>
+  void ForEachName(Visit visit) {
+    if (known_ != nullptr) {
+      for (const std::string& name : *known_) visit(std::string_view(name));
+      return;
+    }
+    if (Open() == nullptr) return;
+    constexpr off_t kSmall = 16384;  // a few hundred names
+    const bool keep = st_.st_size <= kSmall;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir_)) {
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      visit(name);
+      if (keep) names.emplace_back(name);
+    }
+    if (keep) Listings().Keep(path_, st_, std::move(names));
+  }
+
+ private:
+  static KnownListings& Listings() {
+    static KnownListings listings;
+    return listings;
+  }
+  std::string path_;
+  bool found_ = false;
+  struct stat st_ = {};
+  const std::vector<std::string>* known_ = nullptr;
+  DIR* dir_ = nullptr;
+};
+
+// Answers of lookups already made, kept while their directory is unchanged: start-up looks
+// for the settings file in the current directory and in the program's, often one folder.
+class KnownSpellings {
+ public:
+  // The spelling found for capitals in the directory, "" for none; nullptr when not known.
+  const std::string* Find(const std::string& directory, const struct stat& st,
+                          const std::string& capitals) const {
+    for (const Known& k : known_)
+      if (k.directory == directory && k.capitals == capitals && SameDirectory(k.st, st))
+        return &k.answer;
+    return nullptr;
+  }
+  void Keep(const std::string& directory, const struct stat& st, const std::string& capitals,
+            const std::string& answer) {
+    if (!Settled(st)) return;
+    known_[next_] = Known{directory, capitals, st, answer};
+    next_ = (next_ + 1) % kKept;
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  struct Known {
+    std::string directory, capitals;
+    struct stat st = {};
+    std::string answer;
+  };
+  Known known_[kKept];
+  size_t next_ = 0;
+};
 
 }  // namespace
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory) {
-  struct stat st;
-  if (stat(hostDirectory.c_str(), &st) != 0) return {};
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  bool settled = now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
-  CachedListing* cached = settled ? FindCached(hostDirectory, st) : nullptr;
-  if (cached != nullptr && !cached->path.empty()) return cached->entries;
+std::string DosNameAmong(std::string_view hostName, const std::vector<std::string>& names) {
+  AliasGroup group(hostName);
+  for (const std::string& name : names) group.Offer(name);
+  return group.DosName();
+}
 
+std::string DosNameIn(const std::string& hostDirectory, std::string_view hostName) {
+  Folder folder(hostDirectory);
+  if (!folder.Readable()) return UpperAscii(hostName);
+  // A valid 8.3 name that no other spelling shares is its own capitals.
+  if (IsValid83(hostName) && LookupsCheaper(hostName, folder.Stat()) &&
+      LookUpSpellings(folder.Open(), hostName, false, nullptr) == Spellings::kNone)
+    return UpperAscii(hostName);
+  AliasGroup group(hostName);
+  folder.ForEachName([&](std::string_view name) { group.Offer(name); });
+  return group.DosName();
+}
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory) {
+  Folder folder(hostDirectory);
+  if (!folder.Readable()) return {};
   std::vector<std::string> names;
-  DIR* dir = opendir(hostDirectory.c_str());
-  if (!dir) return {};
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  closedir(dir);
-  std::vector<DirectoryEntry> entries = AssignDosNames(std::move(names));
-  if (cached != nullptr) {
-    cached->path = hostDirectory;
-    cached->device = st.st_dev;
-    cached->inode = st.st_ino;
-    cached->changed = st.st_mtim;
-    cached->entries = entries;
-  }
-  return entries;
+  folder.ForEachName([&](std::string_view name) { names.emplace_back(name); });
+  return AssignDosNames(std::move(names));
 }
 
 std::string JoinHostPath(const std::string& root, const std::vector<std::string>& names) {
@@ -264,10 +523,28 @@ namespace {
 
 // The host name in directory that a DOS level names, "" when none.
 std::string MatchLevel(const std::string& directory, const std::string& level) {
-  // The exact host name comes first: when it exists, no listing is needed.
+  // The exact host name comes first: when it exists, nothing else is looked at.
   struct stat st;
   if (lstat(JoinHostPath(directory, {level}).c_str(), &st) == 0) return level;
-  std::vector<DirectoryEntry> entries = ListDirectory(directory);
+  Folder folder(directory);
+  if (!folder.Readable()) return {};
+  // Without a "~" the level can only stand for a spelling of it in other capitals: the first
+  // in byte order. (Where the file system ignores case, the exact name would have been found.)
+  if (level.find('~') == std::string::npos && LookupsCheaper(level, folder.Stat())) {
+    static KnownSpellings known;
+    const std::string capitals = UpperAscii(level);
+    if (const std::string* answer = known.Find(directory, folder.Stat(), capitals)) return *answer;
+    std::vector<std::string> found;
+    Spellings answer = LookUpSpellings(folder.Open(), level, true, &found);
+    if (answer != Spellings::kUnknown) {
+      std::string first = found.empty() ? "" : *std::min_element(found.begin(), found.end());
+      known.Keep(directory, folder.Stat(), capitals, first);
+      return first;
+    }
+  }
+  AliasGroup group(level);
+  folder.ForEachName([&](std::string_view name) { group.Offer(name); });
+  std::vector<DirectoryEntry> entries = group.Entries();
   for (const DirectoryEntry& e : entries)
     if (e.hostName == level) return e.hostName;
   std::string upper = UpperAscii(level);
@@ -379,10 +656,7 @@ std::string DosLevels(const std::string& root, const std::vector<std::string>& n
   std::string out;
   std::string directory = root;
   for (const std::string& name : names) {
-    std::string dosName = UpperAscii(name);
-    for (const DirectoryEntry& e : ListDirectory(directory))
-      if (e.hostName == name) dosName = e.dosName;
-    out += "\\" + dosName;
+    out += "\\" + DosNameIn(directory, name);
     directory = JoinHostPath(directory, {name});
   }
   return out;

@@ -40,8 +40,16 @@ struct DirectoryEntry {
 
 // DOS names for the names of one directory. A valid 8.3 name shows in capitals unless another
 // name of the directory has the same capitals; every other name, and every name of such a
-// pair, gets basis~n with the smallest free n, taken in byte order of the host names.
+// pair, gets basis~n with the smallest free n, taken in byte order of the host names. Linear
+// in the number of names (after the sort).
 std::vector<DirectoryEntry> AssignDosNames(std::vector<std::string> hostNames);
+// The DOS name that AssignDosNames gives hostName among names, from the few names that can
+// bear on it; its capitals when it is not among them.
+std::string DosNameAmong(std::string_view hostName, const std::vector<std::string>& names);
+// The same for a name in a host directory, read without a listing where lookups are cheaper
+// (a valid 8.3 name that no other spelling shares); its capitals when the directory cannot
+// be read or has no such entry.
+std::string DosNameIn(const std::string& hostDirectory, std::string_view hostName);
 // The entries of a host directory with their DOS names; empty when it cannot be read.
 std::vector<DirectoryEntry> ListDirectory(const std::string& hostDirectory);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+
 namespace kivo {
 
 namespace {
@@ -93,10 +94,30 @@ uint64_t RowHash(const TermCell* cells, int count) {
   return h;
 }
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
+// The expansion with a sole parameter 1 left to its default ("ESC [ 1 S" is "ESC [ S"), and
+// a position ending in column 1 without it ("ESC [ 5 ; 1 H" is "ESC [ 5 H"): ECMA-48
+// defaults, which every terminal that takes these control sequences knows.
+void DropDefaultParameters(std::string& e) {
+  if (e.size() < 4 || e[0] != '\x1b' || e[1] != '[') return;
+  const char final = e.back();
+  for (size_t k = 2; k + 1 < e.size(); ++k)
+    if ((e[k] < '0' || e[k] > '9') && e[k] != ';') return;
+  std::string_view params(e.data() + 2, e.size() - 3);
+  if (final == 'H' || final == 'f') {
+    if (params == "1;1" || params == "1") {
+      e = std::string("\x1b[") + final;
+    } else if (params.size() > 2 && params.substr(params.size() - 2) == ";1" &&
+               params.find(';') == params.size() - 2) {
+      e.erase(e.size() - 3, 2);
+    }
+    return;
+  }
+  if (params == "1" && std::string_view("ABCDEFGSTLMPX@`dZb").find(final) != std::string_view::npos)
+    e.erase(2, 1);
+}
+
+void AppendRepeated(const std::string& s, int n, std::string& out) {
   for (int i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 }  // namespace
@@ -109,14 +130,17 @@ ScreenWriter::ScreenWriter(const TerminalCaps& caps) : caps_(caps) {
 const std::string& ScreenWriter::Expand(const std::string& cap, int first, int second) const {
   const size_t which = (reinterpret_cast<uintptr_t>(&cap) - reinterpret_cast<uintptr_t>(&caps_)) /
                        sizeof(std::string);
-  Expansion& e =
-      expansions_[(which * 31 + static_cast<size_t>(first) * 131 + static_cast<size_t>(second)) %
-                  kExpansions];
+  Expansion& e = expansions_[(which * 97 + static_cast<size_t>(first) * 7 +
+                              static_cast<size_t>(second) * 131) %
+                             kExpansions];
   if (e.cap != &cap || e.first != first || e.second != second) {
     e.cap = &cap;
     e.first = first;
     e.second = second;
     e.text = ExpandCap(cap, first, second);
+    // The scroll region is sent as terminfo spells it; moves, scrolls and erases drop what
+    // their defaults say anyway.
+    if (&cap != &caps_.csr) DropDefaultParameters(e.text);
   }
   return e.text;
 }
@@ -167,80 +191,215 @@ void ScreenWriter::SetPen(uint16_t pen, std::string& out) {
   pen_ = pen;
 }
 
-std::string ScreenWriter::MoveString(int row, int column) const {
-  bool known = cursorRow_ > 0 && cursorColumn_ > 0;
-  if (known && row == cursorRow_ && column == cursorColumn_) return "";
-  std::string best = Expand(caps_.cup, row - 1, column - 1);
-  auto consider = [&best](std::string s, bool valid) {
-    if (valid && s.size() < best.size()) best = std::move(s);
-  };
-  if (row == 1 && column == 1 && !caps_.home.empty()) consider(caps_.home, true);
-  if (!known) return best;
+bool ScreenWriter::VerticalReaches(int from, int to) const {
+  if (regionTop_ <= 0) return false;
+  auto zone = [this](int r) { return r < regionTop_ ? 0 : r <= regionBottom_ ? 1 : 2; };
+  // A relative move stops at the region's edge when it starts inside and would leave; from
+  // outside, it may enter the region (and stops only at the screen's edge or, on some
+  // terminals, at the far edge of the region, which a move into the region never reaches).
+  const int a = zone(from), b = zone(to);
+  return a == b || (to < from && a == 2 && b == 1) || (to > from && a == 0 && b == 1);
+}
 
-  // Within a row, from column `from`.
-  auto horizontal = [&](int from, int to, bool& ok) {
-    ok = true;
-    if (from == to) return std::string();
-    std::string h;
-    bool have = false;
-    auto take = [&](std::string s, bool valid) {
-      if (valid && (!have || s.size() < h.size())) {
-        h = std::move(s);
-        have = true;
+ScreenWriter::MovePlan ScreenWriter::PlanMove(int fromRow, int fromColumn, int row,
+                                              int column) const {
+  const bool known = fromRow > 0 && fromColumn > 0;
+  if (known && row == fromRow && column == fromColumn) return MovePlan{};  // nothing to send
+  // Where a way of fixed strings (CR LF at a row's start) is shorter than any expansion can
+  // be, the expansions need not be made.
+  if (known) {
+    MovePlan fixed = PlanWays(fromRow, fromColumn, row, column, true);
+    if (fixed.size < ShortestExpansion()) return fixed;
+  }
+  return PlanWays(fromRow, fromColumn, row, column, false);
+}
+
+ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int row, int column,
+                                              bool fixedOnly) const {
+  MovePlan plan;
+  const bool known = fromRow > 0 && fromColumn > 0;
+  plan.way = Way::kCup;
+  plan.size = fixedOnly ? SIZE_MAX : Expand(caps_.cup, row - 1, column - 1).size();
+  auto consider = [&plan](Way way, size_t size, bool valid) {
+    if (valid && size < plan.size) {
+      plan.way = way;
+      plan.size = size;
+    }
+  };
+  if (row == 1 && column == 1 && !caps_.home.empty()) consider(Way::kHome, caps_.home.size(), true);
+  if (!known) return plan;
+
+  // Within the row, from the column the cursor is in.
+  Horizontal across = Horizontal::kNone;
+  size_t acrossSize = 0;
+  if (column != fromColumn) {
+    acrossSize = SIZE_MAX;
+    auto take = [&](Horizontal h, size_t size, bool valid) {
+      if (valid && size < acrossSize) {
+        across = h;
+        acrossSize = size;
       }
     };
-    take(Expand(caps_.hpa, to - 1), !caps_.hpa.empty());
-    int n = to - from;
+    const int n = column - fromColumn;
+    if (!fixedOnly && !caps_.hpa.empty())
+      take(Horizontal::kColumn, Expand(caps_.hpa, column - 1).size(), true);
     if (n > 0) {
-      take(Expand(caps_.cuf, n), !caps_.cuf.empty());
-      take(Repeat(caps_.cuf1, n), !caps_.cuf1.empty() && n <= 4);
+      if (!fixedOnly && !caps_.cuf.empty())
+        take(Horizontal::kRight, Expand(caps_.cuf, n).size(), true);
+      take(Horizontal::kRightSteps, caps_.cuf1.size() * static_cast<size_t>(n),
+           !caps_.cuf1.empty() && n <= 4);
     } else {
-      take(Expand(caps_.cub, -n), !caps_.cub.empty());
-      take(Repeat(caps_.cub1, -n), !caps_.cub1.empty() && -n <= 4);
+      if (!fixedOnly && !caps_.cub.empty())
+        take(Horizontal::kLeft, Expand(caps_.cub, -n).size(), true);
+      take(Horizontal::kLeftSteps, caps_.cub1.size() * static_cast<size_t>(-n),
+           !caps_.cub1.empty() && -n <= 4);
     }
     if (!caps_.cr.empty()) {
-      if (to == 1)
-        take(caps_.cr, true);
-      else if (!caps_.cuf.empty())
-        take(caps_.cr + Expand(caps_.cuf, to - 1), true);
+      if (column == 1)
+        take(Horizontal::kReturn, caps_.cr.size(), true);
+      else if (!fixedOnly && !caps_.cuf.empty())
+        take(Horizontal::kReturnRight, caps_.cr.size() + Expand(caps_.cuf, column - 1).size(),
+             true);
     }
-    ok = have;
-    return h;
-  };
-  bool ok = false;
-  if (row == cursorRow_) {
-    std::string h = horizontal(cursorColumn_, column, ok);
-    consider(h, ok);
-    return best;
+    if (acrossSize == SIZE_MAX) return plan;  // only a whole position gets there
   }
-  // Relative vertical moves stop at the region's edges (and a line feed at its bottom
-  // scrolls), so they are used only where both rows lie on one side of an edge.
-  auto zone = [this](int r) { return r < regionTop_ ? 0 : r <= regionBottom_ ? 1 : 2; };
-  bool sameZone = regionTop_ > 0 && zone(row) == zone(cursorRow_);
-  std::string h = horizontal(cursorColumn_, column, ok);
-  if (ok) {
-    int n = row - cursorRow_;
-    if (sameZone && n > 0) {
-      consider(Expand(caps_.cud, n) + h, !caps_.cud.empty());
-      // A line feed scrolls only at the region's bottom or the last row, which a move
-      // within one zone never leaves from.
-      consider(Repeat(caps_.cud1, n) + h, !caps_.cud1.empty() && n <= 4);
-    }
-    if (sameZone && n < 0) {
-      consider(Expand(caps_.cuu, -n) + h, !caps_.cuu.empty());
-      consider(Repeat(caps_.cuu1, -n) + h, !caps_.cuu1.empty() && -n <= 4);
-    }
-    consider(Expand(caps_.vpa, row - 1) + h, !caps_.vpa.empty());
+  plan.across = across;
+  if (row == fromRow) {
+    consider(Way::kAcross, acrossSize, true);
+    return plan;
   }
+  const int n = row - fromRow;
+  const bool relative = VerticalReaches(fromRow, row);
+  if (relative && n > 0) {
+    if (!fixedOnly && !caps_.cud.empty())
+      consider(Way::kDown, Expand(caps_.cud, n).size() + acrossSize, true);
+    // A line feed scrolls only at the region's bottom or the last row, which a move that
+    // reaches its row never passes.
+    consider(Way::kDownSteps, caps_.cud1.size() * static_cast<size_t>(n) + acrossSize,
+             !caps_.cud1.empty() && n <= 4);
+  }
+  if (relative && n < 0) {
+    if (!fixedOnly && !caps_.cuu.empty())
+      consider(Way::kUp, Expand(caps_.cuu, -n).size() + acrossSize, true);
+    consider(Way::kUpSteps, caps_.cuu1.size() * static_cast<size_t>(-n) + acrossSize,
+             !caps_.cuu1.empty() && -n <= 4);
+    // A reverse index (ESC M) scrolls only at the region's top; elsewhere below row 1 it is a
+    // move. (Some terminals' ri scrolls wherever the cursor is, as ESC [ T does.)
+    consider(Way::kReverseIndex, caps_.ri.size() + acrossSize,
+             caps_.ri == "\x1bM" && n == -1 && fromRow != regionTop_ && fromRow > 1);
+  }
+  if (!fixedOnly && !caps_.vpa.empty())
+    consider(Way::kRow, Expand(caps_.vpa, row - 1).size() + acrossSize, true);
   // CR LF to the start of the next row, where a line feed does not scroll.
-  if (column == 1 && row == cursorRow_ + 1 && sameZone && cursorRow_ != regionBottom_ &&
-      cursorRow_ != termRows_ && !caps_.cr.empty())
-    consider(caps_.cr + "\n", true);
-  return best;
+  consider(Way::kReturnLineFeed, caps_.cr.size() + 1,
+           column == 1 && n == 1 && relative && fromRow != regionBottom_ && fromRow != termRows_ &&
+               !caps_.cr.empty());
+  return plan;
+}
+
+void ScreenWriter::AppendMove(const MovePlan& plan, int fromRow, int fromColumn, int row,
+                              int column, std::string& out) const {
+  const int n = row - fromRow;
+  switch (plan.way) {
+    case Way::kNone:
+      return;
+    case Way::kCup:
+      out += Expand(caps_.cup, row - 1, column - 1);
+      return;
+    case Way::kHome:
+      out += caps_.home;
+      return;
+    case Way::kReturnLineFeed:
+      out += caps_.cr;
+      out += '\n';
+      return;
+    case Way::kAcross:
+      break;
+    case Way::kDown:
+      out += Expand(caps_.cud, n);
+      break;
+    case Way::kDownSteps:
+      AppendRepeated(caps_.cud1, n, out);
+      break;
+    case Way::kUp:
+      out += Expand(caps_.cuu, -n);
+      break;
+    case Way::kUpSteps:
+      AppendRepeated(caps_.cuu1, -n, out);
+      break;
+    case Way::kReverseIndex:
+      out += caps_.ri;
+      break;
+    case Way::kRow:
+      out += Expand(caps_.vpa, row - 1);
+      break;
+  }
+  const int m = column - fromColumn;
+  switch (plan.across) {
+    case Horizontal::kNone:
+      break;
+    case Horizontal::kColumn:
+      out += Expand(caps_.hpa, column - 1);
+      break;
+    case Horizontal::kRight:
+      out += Expand(caps_.cuf, m);
+      break;
+    case Horizontal::kRightSteps:
+      AppendRepeated(caps_.cuf1, m, out);
+      break;
+    case Horizontal::kLeft:
+      out += Expand(caps_.cub, -m);
+      break;
+    case Horizontal::kLeftSteps:
+      AppendRepeated(caps_.cub1, -m, out);
+      break;
+    case Horizontal::kReturn:
+      out += caps_.cr;
+      break;
+    case Horizontal::kReturnRight:
+      out += caps_.cr;
+      out += Expand(caps_.cuf, column - 1);
+      break;
+  }
+}
+
+size_t ScreenWriter::ShortestMove() const {
+  if (shortestMove_ == 0) {
+    size_t shortest = Expand(caps_.cup, 0, 0).size();
+    auto take = [&shortest](size_t size) {
+      if (size > 0) shortest = std::min(shortest, size);
+    };
+    take(Expand(caps_.hpa, 0).size());
+    take(Expand(caps_.cuf, 1).size());
+    take(caps_.cuf1.size());
+    shortestMove_ = std::max<size_t>(shortest, 1);
+  }
+  return shortestMove_;
+}
+
+size_t ScreenWriter::ShortestExpansion() const {
+  if (shortestExpansion_ == 0) {
+    size_t shortest = Expand(caps_.cup, 0, 0).size();
+    auto take = [&shortest](size_t size) {
+      if (size > 0) shortest = std::min(shortest, size);
+    };
+    take(Expand(caps_.hpa, 0).size());
+    take(Expand(caps_.vpa, 0).size());
+    for (const std::string* cap : {&caps_.cuf, &caps_.cub, &caps_.cud, &caps_.cuu})
+      take(Expand(*cap, 1).size());
+    shortestExpansion_ = std::max<size_t>(shortest, 1);
+  }
+  return shortestExpansion_;
+}
+
+size_t ScreenWriter::MoveCost(int fromRow, int fromColumn, int row, int column) const {
+  return PlanMove(fromRow, fromColumn, row, column).size;
 }
 
 void ScreenWriter::MoveTo(int row, int column, std::string& out) {
-  out += MoveString(row, column);
+  if (row != cursorRow_ || column != cursorColumn_ || row <= 0 || column <= 0)
+    AppendMove(PlanMove(cursorRow_, cursorColumn_, row, column), cursorRow_, cursorColumn_, row,
+               column, out);
   cursorRow_ = row;
   cursorColumn_ = column;
 }
@@ -260,6 +419,16 @@ void ScreenWriter::SetRegion(int top, int bottom, std::string& out) {
 
 void ScreenWriter::PutCell(int row, int column, const TermCell& cell, std::string& out) {
   shown_[row - 1][column - 1] = cell;
+  // The common case first: the next cell of a run in the pen held, before the last column.
+  if (row == cursorRow_ && column == cursorColumn_ && cell.pen == pen_ && column < termCols_ &&
+      !cell.lineDrawing && !lineDrawing_) {
+    if (cell.length == 1)
+      out += cell.bytes[0];
+    else
+      out.append(cell.bytes, cell.length);
+    ++cursorColumn_;
+    return;
+  }
   // Without a delayed wrap the bottom right cell would scroll the screen: it stays unwritten.
   if (caps_.am && !caps_.xenl && row == termRows_ && column == termCols_) return;
   MoveTo(row, column, out);
@@ -286,6 +455,7 @@ void ScreenWriter::WriteRow(const Frame& frame, int row, std::string& out) {
   const TermCell* want = frame.cells[row - 1];
   TermCell* have = shown_[row - 1];
   bool known = rowKnown_[row - 1];
+  if (known && std::memcmp(want, have, static_cast<size_t>(width) * sizeof(TermCell)) == 0) return;
 
   // A run of blanks in one pen at the row's end may go by one erase.
   int eraseFrom = width + 1;
@@ -318,7 +488,8 @@ void ScreenWriter::WriteRow(const Frame& frame, int row, std::string& out) {
         pen = cell.pen;
         lineDrawing = cell.lineDrawing;
       }
-      if (bridge <= MoveString(row, c).size())
+      // No move along a row is shorter than ShortestMove: a bridge within it needs no pricing.
+      if (bridge <= ShortestMove() || bridge <= MoveCost(cursorRow_, cursorColumn_, row, c))
         for (int k = cursorColumn_; k < c; ++k) PutCell(row, k, want[k - 1], out);
     }
     PutCell(row, c, want[c - 1], out);
@@ -348,22 +519,38 @@ void ScreenWriter::EraseShadow(int top, int bottom, uint16_t pen) {
   }
 }
 
-void ScreenWriter::ScrollIfMoved(const Frame& frame, std::string& out) {
+int ScreenWriter::PlanScroll(const Frame& frame) const {
   const int top = frame.regionTop, bottom = frame.regionBottom;
-  if (top < 1 || bottom > frame.rows || bottom - top + 1 < 3) return;
-  if (top != regionTop_ || bottom != regionBottom_ || caps_.csr.empty()) return;
+  if (top < 1 || bottom > frame.rows || bottom - top + 1 < 3) return 0;
+  if (top != regionTop_ || bottom != regionBottom_ || caps_.csr.empty()) return 0;
+  const bool canUp = !caps_.indn.empty() || !caps_.ind.empty();
+  const bool canDown = !caps_.rin.empty() || !caps_.ri.empty();
   const int n = bottom - top + 1;
-  const int width = frame.cols;
+  const size_t rowBytes = static_cast<size_t>(frame.cols) * sizeof(TermCell);
+  auto same = [&](int wantRow, int haveRow) {
+    return std::memcmp(frame.cells[wantRow - 1], shown_[haveRow - 1], rowBytes) == 0;
+  };
+  int base = 0;
+  for (int r = top; r <= bottom; ++r) {
+    if (!rowKnown_[r - 1]) return 0;
+    base += same(r, r);
+  }
+  if (base == n) return 0;
+  // One line either way, every other row kept: nothing can do better.
+  if (base <= n - 3) {
+    int up = 0, down = 0;
+    for (int r = top; r < bottom; ++r) {
+      up += same(r, r + 1);
+      down += same(r + 1, r);
+    }
+    if (canUp && up == n - 1) return 1;
+    if (canDown && down == n - 1) return -1;
+  }
   uint64_t want[kMaxRows], have[kMaxRows];
   for (int r = top; r <= bottom; ++r) {
-    if (!rowKnown_[r - 1]) return;
-    want[r - 1] = RowHash(frame.cells[r - 1], width);
-    have[r - 1] = RowHash(shown_[r - 1], width);
+    want[r - 1] = RowHash(frame.cells[r - 1], frame.cols);
+    have[r - 1] = RowHash(shown_[r - 1], frame.cols);
   }
-  int base = 0;
-  for (int r = top; r <= bottom; ++r) base += want[r - 1] == have[r - 1];
-  bool canUp = !caps_.indn.empty() || !caps_.ind.empty();
-  bool canDown = !caps_.rin.empty() || !caps_.ri.empty();
   int best = base, bestK = 0;
   for (int k = 1; k <= n - 2; ++k) {
     int up = 0, down = 0;
@@ -380,49 +567,69 @@ void ScreenWriter::ScrollIfMoved(const Frame& frame, std::string& out) {
       bestK = -k;
     }
   }
-  if (bestK == 0 || best - base < 2) return;
+  return best - base < 2 ? 0 : bestK;
+}
 
+uint16_t ScreenWriter::ScrollPen(const Frame& frame, int k) const {
   // The rows that come in are erased with the pen's background (bce); take the background
   // of the new rows' ends, so that blank ends need nothing more.
-  int k = std::abs(bestK);
-  int incoming = bestK > 0 ? bottom : top;
-  uint16_t erasePen = width == termCols_ ? frame.At(incoming, width).pen : kDefaultPen;
-  if (caps_.bce) SetPen(erasePen, out);
-  uint16_t shadowPen = caps_.bce ? static_cast<uint16_t>(pen_) : kDefaultPen;
-  // The count forms scroll wherever the cursor is; the one-line forms need it at the edge.
-  auto byLines = [&](int edge, const std::string& one, const std::string& counted) {
-    int column = cursorRow_ > 0 && cursorColumn_ > 0 ? cursorColumn_ : 1;
-    std::string lines = one.empty() ? std::string() : MoveString(edge, column) + Repeat(one, k);
-    std::string count = Expand(counted, k);
-    if (!count.empty() && (lines.empty() || count.size() <= lines.size())) {
-      out += count;
-    } else {
-      MoveTo(edge, column, out);
-      out += Repeat(one, k);
-    }
-  };
-  if (bestK > 0) {
-    byLines(bottom, caps_.ind, caps_.indn);
-    for (int r = top; r + k <= bottom; ++r)
-      std::memcpy(shown_[r - 1], shown_[r + k - 1], sizeof shown_[0]);
-    EraseShadow(bottom - k + 1, bottom, shadowPen);
+  int incoming = k > 0 ? frame.regionBottom : frame.regionTop;
+  return frame.cols == termCols_ ? frame.At(incoming, frame.cols).pen : kDefaultPen;
+}
+
+void ScreenWriter::Scroll(const Frame& frame, int k, std::string& out) {
+  const int top = frame.regionTop, bottom = frame.regionBottom;
+  const int n = std::abs(k);
+  if (caps_.bce) SetPen(ScrollPen(frame, k), out);
+  const uint16_t shadowPen = caps_.bce ? static_cast<uint16_t>(pen_) : kDefaultPen;
+  // The count form scrolls wherever the cursor is; the one-line form needs it at the edge,
+  // where it stays. Each is priced with the move to the first row that comes in, where the
+  // writing goes on.
+  const int edge = k > 0 ? bottom : top;
+  const int target = k > 0 ? bottom - n + 1 : top;
+  const std::string& one = k > 0 ? caps_.ind : caps_.ri;
+  // A copy: the moves priced next may take its place among the kept expansions.
+  const std::string count = Expand(k > 0 ? caps_.indn : caps_.rin, n);
+  size_t byCount =
+      count.empty() ? SIZE_MAX : count.size() + MoveCost(cursorRow_, cursorColumn_, target, 1);
+  size_t byLines = one.empty()
+                       ? SIZE_MAX
+                       : MoveCost(cursorRow_, cursorColumn_, edge, 1) +
+                             one.size() * static_cast<size_t>(n) + MoveCost(edge, 1, target, 1);
+  if (byCount <= byLines) {
+    out += count;
   } else {
-    byLines(top, caps_.ri, caps_.rin);
-    for (int r = bottom; r - k >= top; --r)
-      std::memcpy(shown_[r - 1], shown_[r - k - 1], sizeof shown_[0]);
-    EraseShadow(top, top + k - 1, shadowPen);
+    MoveTo(edge, 1, out);
+    AppendRepeated(one, n, out);
   }
+  if (k > 0) {
+    for (int r = top; r + n <= bottom; ++r)
+      std::memcpy(shown_[r - 1], shown_[r + n - 1], sizeof shown_[0]);
+    EraseShadow(bottom - n + 1, bottom, shadowPen);
+  } else {
+    for (int r = bottom; r - n >= top; --r)
+      std::memcpy(shown_[r - 1], shown_[r - n - 1], sizeof shown_[0]);
+    EraseShadow(top, top + n - 1, shadowPen);
+  }
+}
+
+int ScreenWriter::FirstChangePen(const Frame& frame, int row) const {
+  const TermCell* want = frame.cells[row - 1];
+  if (!rowKnown_[row - 1]) return want[0].pen;
+  for (int c = 0; c < frame.cols; ++c)
+    if (!(want[c] == shown_[row - 1][c])) return want[c].pen;
+  return -1;
 }
 
 void ScreenWriter::Update(const Frame& frame, std::string& out) {
   int top = frame.regionTop > 0 ? frame.regionTop : 1;
   int bottom = frame.regionTop > 0 ? frame.regionBottom : termRows_;
+  const bool clearedNow = !cleared_;
   if (!cleared_) {
     if (lineDrawing_) out += caps_.rmacs;
     lineDrawing_ = false;
     out += caps_.sgr0;
     pen_ = kDefaultPen;
-    SetRegion(top, bottom, out);
     if (!caps_.clear.empty()) {
       out += caps_.clear;
       EraseShadow(1, std::min(termRows_, kMaxRows), kDefaultPen);
@@ -430,11 +637,28 @@ void ScreenWriter::Update(const Frame& frame, std::string& out) {
     } else {
       for (int r = 0; r < kMaxRows; ++r) rowKnown_[r] = false;
     }
+    // A clear may be a full reset (ESC c), which drops the scroll region too: it is set after.
+    regionTop_ = regionBottom_ = -1;
     cleared_ = true;
   }
   SetRegion(top, bottom, out);
-  ScrollIfMoved(frame, out);
-  for (int row = 1; row <= frame.rows && row <= termRows_; ++row) WriteRow(frame, row, out);
+  const int rows = std::min(frame.rows, termRows_);
+  bool written[kMaxRows] = {};
+  // Nothing is worth moving on a screen just cleared.
+  if (const int k = clearedNow ? 0 : PlanScroll(frame); k != 0) {
+    // The rows outside the region stay where they are: those that begin in the pen held now
+    // go first when the scroll needs another, so that the pen changes once.
+    if (caps_.bce && pen_ != ScrollPen(frame, k)) {
+      for (int row = 1; row <= rows; ++row) {
+        if ((row >= top && row <= bottom) || FirstChangePen(frame, row) != pen_) continue;
+        WriteRow(frame, row, out);
+        written[row - 1] = true;
+      }
+    }
+    Scroll(frame, k, out);
+  }
+  for (int row = 1; row <= rows; ++row)
+    if (!written[row - 1]) WriteRow(frame, row, out);
   if (frame.cursorRow > 0) {
     MoveTo(frame.cursorRow, frame.cursorColumn, out);
     if (cursorVisible_ != 1) out += caps_.cnorm;

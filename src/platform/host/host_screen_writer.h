@@ -67,13 +67,61 @@ class ScreenWriter {
   // Pen changes; the string is the SGR sequences merged into as few as possible.
   std::string PenChange(int from, uint16_t to) const;
   void SetPen(uint16_t pen, std::string& out);
-  // The cheapest bytes that move the cursor from where it is; "" when it is there.
-  std::string MoveString(int row, int column) const;
+  // A relative vertical move from row `from` gets to row `to` (the scroll region's edges).
+  bool VerticalReaches(int from, int to) const;
+  // A move: the whole position, home, CR LF, or a vertical way (or none) with a horizontal
+  // one (or none), priced by its bytes.
+  enum class Way {
+    kNone,
+    kCup,
+    kHome,
+    kReturnLineFeed,
+    kAcross,
+    kDown,
+    kDownSteps,
+    kUp,
+    kUpSteps,
+    kReverseIndex,
+    kRow
+  };
+  enum class Horizontal {
+    kNone,
+    kColumn,
+    kRight,
+    kRightSteps,
+    kLeft,
+    kLeftSteps,
+    kReturn,
+    kReturnRight
+  };
+  struct MovePlan {
+    Way way = Way::kNone;
+    Horizontal across = Horizontal::kNone;
+    size_t size = 0;
+  };
+  // The cheapest move from one place (row 0: not known) to another; only the chosen one is
+  // spelt out, by AppendMove.
+  MovePlan PlanMove(int fromRow, int fromColumn, int row, int column) const;
+  // The ways priced: all of them, or only those spelt by fixed strings.
+  MovePlan PlanWays(int fromRow, int fromColumn, int row, int column, bool fixedOnly) const;
+  void AppendMove(const MovePlan& plan, int fromRow, int fromColumn, int row, int column,
+                  std::string& out) const;
+  size_t MoveCost(int fromRow, int fromColumn, int row, int column) const;
+  // The fewest bytes of a move along a row (with the smallest parameters), found once.
+  size_t ShortestMove() const;
+  // The fewest bytes any move capability expands to (with its smallest parameters).
+  size_t ShortestExpansion() const;
   void MoveTo(int row, int column, std::string& out);
   void SetRegion(int top, int bottom, std::string& out);
   void PutCell(int row, int column, const TermCell& cell, std::string& out);
   void WriteRow(const Frame& frame, int row, std::string& out);
-  void ScrollIfMoved(const Frame& frame, std::string& out);
+  // The rows by which the region's text moved (up positive), 0 to draw it in place.
+  int PlanScroll(const Frame& frame) const;
+  // The pen whose background the rows that come in by scrolling k rows are erased with.
+  uint16_t ScrollPen(const Frame& frame, int k) const;
+  void Scroll(const Frame& frame, int k, std::string& out);
+  // The pen of a row's first cell to be written, -1 when the row is as shown.
+  int FirstChangePen(const Frame& frame, int row) const;
   void EraseShadow(int top, int bottom, uint16_t pen);
   // cap (one of caps_) expanded with its parameters; each expansion is kept for its next use,
   // as choosing a move expands several capabilities and the same moves recur.
@@ -95,8 +143,10 @@ class ScreenWriter {
     int first = 0, second = 0;
     std::string text;
   };
-  static constexpr size_t kExpansions = 64;
+  static constexpr size_t kExpansions = 256;
   mutable Expansion expansions_[kExpansions];
+  mutable size_t shortestMove_ = 0;
+  mutable size_t shortestExpansion_ = 0;
 };
 
 }  // namespace kivo

@@ -37,7 +37,7 @@ volatile sig_atomic_t g_programMode = 0;  // the program's raw mode is in force
 volatile sig_atomic_t g_mouseOn = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe that ends the keyboard's wait
-double g_lastFlushAt = 0;
+double g_lastFlushAt = 0;  // 0: nothing shown yet
 
 void Wake() {
   if (g_wake[1] >= 0) {
@@ -235,7 +235,8 @@ bool HostTerminal::Start() {
   g_terminal = this;
 
   writer_ = std::make_unique<ScreenWriter>(caps_);
-  frame_ = std::make_unique<Frame>();
+  // Every cell is written before the writer reads it: no zeroing first.
+  frame_ = std::make_unique_for_overwrite<Frame>();
   ReadSize();
   lineDrawing_ = !caps_.smacs.empty() && !caps_.rmacs.empty();
   glyphMask_.fill(-1);
@@ -408,7 +409,10 @@ void ShowScreenBeforeSlowStep(bool longStepsOnly) {
   if (g_terminal == nullptr) return;
   // A drawing never takes this long; a search that reads chunk after chunk soon does.
   constexpr double kLongStep = 0.1;
-  if (longStepsOnly && MonotonicSeconds() - g_lastFlushAt < kLongStep) return;
+  // Before anything was shown, the reads are start-up's: its cleared screen is not sent ahead
+  // of the document's (a line printed at start-up is shown at once all the same).
+  if (longStepsOnly && (g_lastFlushAt == 0 || MonotonicSeconds() - g_lastFlushAt < kLongStep))
+    return;
   g_terminal->Flush();
 }
 
@@ -419,17 +423,30 @@ void HostTerminal::Draw(const Shown& now) {
   // The terminal rows that show the virtual screen (host_layout.h), from the top.
   f.rows = std::min(rows, termRows_);
   f.cols = std::min(kColumns, termCols_);
+  const bool loaded =
+      std::any_of(glyphMask_.begin(), glyphMask_.end(), [](int m) { return m >= 0; });
   for (int row = 1; row <= rows; ++row) {
     int y = TerminalRowOf(row, rows, termRows_);
     if (y == 0 || y > f.rows) continue;
-    for (int col = 1; col <= f.cols; ++col) {
-      Cell cell = video_->At(row, col);
-      bool pointer = now.pointerVisible && row == now.pointerRow && col == now.pointerColumn;
-      int mask = glyphMask_[cell.ch];
-      TermCell& out = f.At(y, col);
-      out = mask >= 0 ? GlyphOf(cell.ch, mask) : glyphs_[cell.ch];
-      out.pen = pointer ? static_cast<uint8_t>(cell.attr ^ 0x77) : cell.attr;
+    const Cell* in = video_->cells[row - 1];
+    TermCell* out = f.cells[y - 1];
+    for (int col = 0; col < f.cols; ++col) {
+      out[col] = glyphs_[in[col].ch];
+      out[col].pen = in[col].attr;
     }
+    if (loaded) {
+      for (int col = 0; col < f.cols; ++col) {
+        int mask = glyphMask_[in[col].ch];
+        if (mask >= 0) {
+          out[col] = GlyphOf(in[col].ch, mask);
+          out[col].pen = in[col].attr;
+        }
+      }
+    }
+    // The pointer shows as its cell in inverted colours.
+    if (now.pointerVisible && row == now.pointerRow && now.pointerColumn >= 1 &&
+        now.pointerColumn <= f.cols)
+      out[now.pointerColumn - 1].pen = static_cast<uint8_t>(in[now.pointerColumn - 1].attr ^ 0x77);
   }
   // The text rows between row 1 and the status row move together: they are the scroll
   // region while the screen is up.
@@ -444,9 +461,10 @@ void HostTerminal::Draw(const Shown& now) {
   bool visible = cursorY != 0 && cursorX <= termCols_;
   f.cursorRow = visible ? cursorY : 0;
   f.cursorColumn = cursorX;
-  std::string out;
-  writer_->Update(f, out);
-  WriteAll(STDOUT_FILENO, out);
+  // One buffer for every update, which keeps the room the largest took.
+  drawn_.clear();
+  writer_->Update(f, drawn_);
+  WriteAll(STDOUT_FILENO, drawn_);
 }
 
 void RestoreTerminalForFault() {

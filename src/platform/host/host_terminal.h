@@ -120,6 +120,7 @@ class HostTerminal {
   TerminalCaps caps_;
   std::unique_ptr<ScreenWriter> writer_;
   std::unique_ptr<Frame> frame_;
+  std::string drawn_;  // the bytes of the last update
   int termRows_ = 0, termCols_ = 0;
 
   const VideoMemory* video_ = nullptr;
