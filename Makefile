@@ -30,15 +30,15 @@ build: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The viewer with its guide and configqz only: what `run` and `install` need.
+# The file viewer, the guide and configqz only: what `run` and `install` need.
 programs: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
-	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz
+	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer kivo-user-guide configqz
 
 run: programs
-	$(BUILD)/kivo
+	$(BUILD)/kivo-guide
 
-# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build.
+# KIVO.EXE (the file viewer) and GUIDE.EXE for DOS in build-dos/, made by the build's configqz.
 dos: programs
 	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
 

@@ -59,14 +59,21 @@ char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
   }
 }
 
-// A completed name that DOS would take as the program's own executable. A final "." (a name
-// without extension, as EXTFSPEC leaves it) names the same file as the name without it.
-bool IsProgramFile(Program& p, std::string_view completed) {
-  std::string program = UpperAscii(p.machine.dos.GetProgramPath());
+// A completed name that DOS would take as the file at path. A final "." (a name without
+// extension, as EXTFSPEC leaves it) names the same file as the name without it.
+bool SameDosName(std::string_view completed, std::string_view path) {
+  std::string file = UpperAscii(path);
   std::string name = UpperAscii(completed);
   if (!name.empty() && name.back() == '.') name.pop_back();
-  if (!program.empty() && program.back() == '.') program.pop_back();
-  return !program.empty() && name == program;
+  if (!file.empty() && file.back() == '.') file.pop_back();
+  return !file.empty() && name == file;
+}
+
+// A completed name of a file being read: the program's own executable, or the named file
+// viewed as file 1. Writing to either would destroy what is being shown.
+bool IsFileBeingRead(Program& p, std::string_view completed) {
+  return SameDosName(completed, p.machine.dos.GetProgramPath()) ||
+         SameDosName(completed, p.documentPath);
 }
 
 // The refusal of a target name: beep, the message for up to 5 seconds.
@@ -116,7 +123,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
     int16_t status = 0;
     EXTFSPEC(m.dos, name, "", name, status);
     bool wildcard = name.find_first_of("*?") != std::string::npos;
-    if (status != 0 || wildcard || IsProgramFile(p, name) || !m.dos.IsCopyTarget(name)) {
+    if (status != 0 || wildcard || IsFileBeingRead(p, name) || !m.dos.IsCopyTarget(name)) {
       RefuseName(p);
       return;
     }
@@ -136,6 +143,17 @@ void CopyDialog(Program& p, std::string_view modeWord) {
   } else {
     name = p.printer.port;
     openMode = "A";
+    // A port that names a file is appended to: never the file being read.
+    if (DeviceName(name).empty()) {
+      std::string completed;
+      int16_t status = 0;
+      EXTFSPEC(m.dos, name, "", completed, status);
+      if ((status == 0 && IsFileBeingRead(p, completed)) ||
+          (m.dos.FileExists(name) && !m.dos.IsCopyTarget(name))) {
+        RefuseName(p);
+        return;
+      }
+    }
   }
 
   if (choice == 'F') {

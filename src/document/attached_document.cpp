@@ -56,6 +56,19 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
   return true;
 }
 
+bool IsFileViewer(Program& p) {
+  if (p.fileViewer < 0) {
+    // Block 2's length, read as the document's loader reads the tail: a tail too short for
+    // it ends the run where the loader would.
+    Machine& m = p.machine;
+    const int handle = m.dos.Open(m.dos.GetProgramPath(), FileMode::Binary);
+    const std::string length = ReadExact(m, handle, TailBlockOffset(m, handle, kDocumentBlock), 4);
+    p.fileViewer = ReadInt32LE(length.data()) == kNoDocumentBlockLength;
+    m.dos.Close(handle);
+  }
+  return p.fileViewer == 1;
+}
+
 void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_view dateSlot) {
   if (!LoadDocumentBlock(p, titleSlot, dateSlot)) {
     p.machine.dos.CloseAll();

@@ -38,14 +38,27 @@ struct ViewState {
 };
 
 // Entry i (1 to lineCount) is the file position of the carriage return that ends line i;
-// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2. The DOS build keeps the
-// 64,004 bytes outside its 64 KiB data segment, behind the same two calls and Clear.
+// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2. A file that the viewer
+// scanned itself may end a line in a single LF or CR: such a line is marked (ShortEnd), its
+// entry is the position of that byte, and the next line starts 1 byte after it (see
+// program/line_geometry.h). The DOS build keeps the entries and the marks outside its 64 KiB
+// data segment, behind the same calls.
 #if !defined(KIVO_FAR_LINE_TABLE)
 struct LineTable {
   std::array<int32_t, kMaxLines + 1> entries{};
+  std::array<uint8_t, kMaxLines / 8 + 1> shortEnds{};  // bit i % 8 of byte i / 8: line i
   int32_t& operator()(int i) { return entries[static_cast<size_t>(i)]; }
   int32_t operator()(int i) const { return entries[static_cast<size_t>(i)]; }
-  void Clear() { entries.fill(0); }
+  bool ShortEnd(int i) const { return (shortEnds[static_cast<size_t>(i) / 8] >> (i % 8)) & 1; }
+  void SetShortEnd(int i) {
+    shortEnds[static_cast<size_t>(i) / 8] =
+        static_cast<uint8_t>(shortEnds[static_cast<size_t>(i) / 8] | 1 << (i % 8));
+  }
+  void ClearShortEnds() { shortEnds.fill(0); }
+  void Clear() {
+    entries.fill(0);
+    ClearShortEnds();
+  }
 };
 #endif
 
@@ -116,12 +129,21 @@ struct Program {
   bool skipSettingsFile = false;
   std::string listFileName;
   std::string fileSpec;
+  // A file viewer's command-line words that name existing files, each followed by a NUL
+  // (a host's; see LoadConfiguration).
+  std::string fileWords;
 
   std::string searchText;  // upper-cased; empty before the first search
   std::string logoString;  // empty unless a logo was loaded
 
   int documentFile = 0;  // handle of file 1, the executable holding the document
-  std::string keyText;   // the raw string of the key the command loop dispatches
+  // A named file viewed as file 1 (empty for the attached document), and the position where
+  // its text ends: its first Ctrl-Z, or one past its last byte (0 for the attached document,
+  // whose text runs to the end of file 1).
+  std::string documentPath;
+  int32_t textEnd = 0;
+  int8_t fileViewer = -1;  // the executable carries no document: 1; carries one: 0; -1 unknown
+  std::string keyText;     // the raw string of the key the command loop dispatches
 };
 
 }  // namespace kivo

@@ -344,7 +344,7 @@ TEST_F(DosViewer, ConfigqzMakesADosDocument) {
 
 // What make dos builds: the viewer with the guide attached shows the guide.
 TEST_F(DosViewer, BuiltViewerShowsTheGuide) {
-  const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE");
+  const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "GUIDE.EXE");
   std::ifstream guide(fs::path(KIVO_SOURCE_DIR) / "docs" / "guide.txt");
   std::string firstLine;
   std::getline(guide, firstLine);

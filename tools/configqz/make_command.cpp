@@ -18,11 +18,13 @@ namespace {
 
 constexpr const char* kMakeHelp =
     "Usage: configqz make TEXT -o OUTPUT [OPTIONS]\n"
+    "       configqz make --file-viewer -o OUTPUT [OPTIONS]\n"
     "Attaches the text file TEXT (- for standard input) to a copy of the KIVO viewer and\n"
     "writes the executable OUTPUT (mode 0755), which shows TEXT when it runs. UTF-8\n"
     "characters without a glyph in code page 437 are written as their nearest text\n"
     "(\"-\" for a typographic hyphen, \"EUR\" for the euro sign, \"?\" when there is none)\n"
-    "and counted on standard error.\n"
+    "and counted on standard error. With --file-viewer, OUTPUT carries no document and\n"
+    "shows the files named on its command line instead.\n"
     "\n"
     "  -o, --output OUTPUT    the executable to write (required)\n"
     "  --title T              title on the status line, at most 30 characters\n"
@@ -33,7 +35,8 @@ constexpr const char* kMakeHelp =
     "  --name N               program name, at most 8 characters\n"
     "                         (default: OUTPUT's name in capitals, without extension)\n"
     "  --defaults OPTS        default options, at most 20 characters\n"
-    "                         (default: \"/-MONO /PLPT1: . ***\")\n"
+    "                         (default: \"/-MONO /PLPT1: . ***\", for a file viewer\n"
+    "                         \"/-MONO /PLPT1: ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
     "  --viewer PATH          the viewer to copy (default: kivo beside configqz)\n"
     "  --dos                  make a document for DOS: the viewer is the DOS viewer\n"
@@ -42,18 +45,22 @@ constexpr const char* kMakeHelp =
     "  --strict               refuse, naming each one, UTF-8 characters without a glyph\n"
     "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n"
     "  --allow-stray-markers  accept an opening marker that also occurs outside its slot\n"
-    "                         when exactly one occurrence begins a whole slot\n";
+    "                         when exactly one occurrence begins a whole slot\n"
+    "  --file-viewer          make a file viewer: no TEXT, no document\n";
 
 const std::vector<OptionRule> kMakeOptions = {
-    {"--output", "-o", true},   {"--title", "", true},
-    {"--date", "", true},       {"--name", "", true},
-    {"--defaults", "", true},   {"--logo", "", true},
-    {"--viewer", "", true},     {"--encoding", "", true},
-    {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
-    {"--strict", "", false},    {"--dos", "", false},
+    {"--output", "-o", true},     {"--title", "", true},
+    {"--date", "", true},         {"--name", "", true},
+    {"--defaults", "", true},     {"--logo", "", true},
+    {"--viewer", "", true},       {"--encoding", "", true},
+    {"--keep-tabs", "", false},   {"--allow-stray-markers", "", false},
+    {"--strict", "", false},      {"--dos", "", false},
+    {"--file-viewer", "", false},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
+// Without ".", /? shows the usage text that describes a viewer of files.
+constexpr const char* kFileViewerOptions = "/-MONO /PLPT1: ***";
 
 // A value derived from a file name: converted, then cut to the field.
 // Unless strict, a character without a glyph becomes its nearest text, as in the document.
@@ -101,14 +108,19 @@ void ReportReplacements(const Replacements& r, const std::string& label, std::os
 int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   const Arguments args = ParseArguments("make", words, kMakeOptions);
   if (AnswerHelpOrVersion(args, kMakeHelp, out)) return 0;
-  if (args.operands.size() != 1) {
+  const bool fileViewer = args.Has("--file-viewer");
+  if (fileViewer && !args.operands.empty()) {
+    Refuse("make: a file viewer carries no TEXT (" + args.operands[0] + "); see --help");
+  }
+  if (!fileViewer && args.operands.size() != 1) {
     Refuse(std::string("make: ") +
            (args.operands.empty() ? "no TEXT file given" : "more than one TEXT file given") +
            " (see --help)");
   }
   const auto output = args.Value("--output");
   if (!output || output->empty()) Refuse("make: no output given (-o OUTPUT)");
-  const std::string& textPath = args.operands[0];
+  // A file viewer is named after its output where a document is named after its text.
+  const std::string textPath = fileViewer ? std::string("-") : args.operands[0];
   const bool fromInput = textPath == "-";
   TextOptions textOptions;
   textOptions.label = fromInput ? "standard input" : textPath;
@@ -125,6 +137,7 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   const auto logoPath = args.Value("--logo");
 
   if (!fromInput) RefuseSameFile(*output, textPath, "text file");
+  if (fileViewer && args.Has("--encoding")) Refuse("make: a file viewer has no TEXT to encode");
   RefuseSameFile(*output, viewerPath, "viewer");
   if (logoPath) RefuseSameFile(*output, *logoPath, "logo file");
 
@@ -140,9 +153,14 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
     fields[kDateSlot] =
         PaddedField(kDateSlot, fromInput ? CurrentDate() : ModificationDate(textPath));
   }
-  if (!fields[kDefaultsSlot]) fields[kDefaultsSlot] = PaddedField(kDefaultsSlot, kDefaultOptions);
+  if (!fields[kDefaultsSlot]) {
+    fields[kDefaultsSlot] =
+        PaddedField(kDefaultsSlot, fileViewer ? kFileViewerOptions : kDefaultOptions);
+  }
 
-  const std::string text = fromInput ? ReadStandardInput() : ReadWholeFile(textPath);
+  const std::string text = fileViewer  ? std::string()
+                           : fromInput ? ReadStandardInput()
+                                       : ReadWholeFile(textPath);
   const ConvertedText converted = ConvertText(text, textOptions);
   if (!converted.problems.empty()) {
     for (const std::string& problem : converted.problems) err << "configqz: " << problem << "\n";
@@ -163,7 +181,11 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   WriteSlots(image, offsets, fields);
 
   image += BuildLogoBlock(logo);
-  image += BuildDocumentBlock(converted.lines);
+  if (fileViewer) {
+    kivo::AppendInt32LE(image, kivo::kNoDocumentBlockLength);
+  } else {
+    image += BuildDocumentBlock(converted.lines);
+  }
   ReplaceFile(*output, image, 0755);
   ReportReplacements(converted.replaced, textOptions.label, err);
   return 0;

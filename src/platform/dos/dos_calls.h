@@ -154,6 +154,25 @@ inline bool FindFirst(const char* path, uint16_t attributes) {
   return !cf;
 }
 
+// Function 4Fh: the next entry of the search whose record is the transfer area.
+inline bool FindNext() {
+  uint16_t ax = 0x4F00;
+  bool cf;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : : "memory");
+  return !cf;
+}
+
+// Function 5700h: the date and time of a handle's file; false when DOS refuses.
+inline bool FileTime(uint16_t handle, uint16_t& date, uint16_t& time) {
+  uint16_t ax = 0x5700;
+  bool cf;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=c"(time), "=d"(date), "=@ccc"(cf)
+               : "b"(handle)
+               : "memory");
+  return !cf;
+}
+
 [[noreturn]] inline void Terminate(uint8_t code) {
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
   __builtin_unreachable();

@@ -166,6 +166,37 @@ bool DosSystem::DirectoryExists(std::string_view path) {
   return found;
 }
 
+namespace {
+
+// One call of the search with its record as the transfer area, under the critical-error
+// guard; the caller's transfer area is handed back.
+bool Search(uint8_t* record, bool first) {
+  void* previous = dos::TransferArea();
+  dos::SetTransferArea(record);
+  dos_guard_take_mark();
+  const bool found =
+      Guarded((first ? dos::FindFirst(pathBuffer, 0) : dos::FindNext()) ? 0 : -1) == 0;
+  dos::SetTransferArea(previous);
+  return found;
+}
+
+}  // namespace
+
+// Attribute 0: normal files only (read-only and archived ones too), no directories, hidden
+// or system files, no volume label.
+bool DosSystem::FindFirstFile(std::string_view pattern, FoundFile& found) {
+  if (!ToPathBuffer(pattern) || !Search(searchRecord_, true)) return false;
+  found.name = reinterpret_cast<const char*>(searchRecord_ + 0x1E);
+  found.shownName.clear();
+  return true;
+}
+
+bool DosSystem::FindNextFile(FoundFile& found) {
+  if (!Search(searchRecord_, false)) return false;
+  found.name = reinterpret_cast<const char*>(searchRecord_ + 0x1E);
+  return true;
+}
+
 void DosSystem::GetDosVersion(int16_t& major, int16_t& minor) {
   const uint16_t v = dos::Version();
   major = static_cast<int16_t>(v & 0xFF);
@@ -279,6 +310,11 @@ int32_t DosSystem::Length(int handle) {
   if (here < 0 || end < 0) Fail(static_cast<uint16_t>(here < 0 ? -here : -end), file_place::kRead);
   dos::Seek(h, here, 0);
   return end;
+}
+
+bool DosSystem::FileTime(int handle, uint16_t& date, uint16_t& time) {
+  File& file = Known(handle);
+  return !file.device && dos::FileTime(static_cast<uint16_t>(handle), date, time);
 }
 
 int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {

@@ -30,9 +30,12 @@ class DosSystem : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override;
+  bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
+  bool FindNextFile(FoundFile& found) override;
 
   int Open(std::string_view name, FileMode mode) override;
   int32_t Length(int handle) override;
+  bool FileTime(int handle, uint16_t& date, uint16_t& time) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
@@ -53,6 +56,9 @@ class DosSystem : public Dos {
 
   Runtime& runtime_;
   File files_[kMaxHandles];
+  // The directory search's own record, lent to DOS as the transfer area for each call: the
+  // search's state, then the entry found (attribute at 15h, name at 1Eh).
+  uint8_t searchRecord_[43] = {};
   int exitCode_ = 0;
 };
 

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -95,6 +97,8 @@ struct HostDos::State {
   dev_t programDevice = 0;
   ino_t programInode = 0;
   std::map<int, File> files;
+  std::vector<FoundFile> found;  // what the last FindFirstFile matched
+  size_t foundNext = 0;
   int nextHandle = 1;
   int printerTimeoutMilliseconds = kPrinterTimeoutMilliseconds;
 };
@@ -104,6 +108,8 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandTail_ += ' ';
     commandTail_ += argv[i];
+    commandWords_ += argv[i];
+    commandWords_ += '\0';
   }
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
@@ -170,6 +176,20 @@ std::string HostDos::DosPath(std::string_view hostPath) {
   return DosPathOf(state_->drives, std::string(hostPath));
 }
 
+std::string HostDos::FileWords() {
+  std::string words, rest;
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+  return words;
+}
+
+std::string HostDos::TailWithoutFileWords() {
+  std::string words, rest;
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+  return rest;
+}
+
 bool HostDos::FileExists(std::string_view name) {
   std::string_view cut = GuardedName(name);
   if (cut.empty() || HasWildcard(cut)) return false;
@@ -203,8 +223,18 @@ bool HostDos::IsCopyTarget(std::string_view name) {
   // letter all reach the same file; a link that leads nowhere is no target.
   struct stat st;
   if (stat(location.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return !(state_->programKnown && st.st_dev == state_->programDevice &&
-           st.st_ino == state_->programInode);
+  if (state_->programKnown && st.st_dev == state_->programDevice &&
+      st.st_ino == state_->programInode)
+    return false;
+  // Nor a file the program is reading: the file being viewed, under any of its names.
+  for (const auto& [handle, file] : state_->files) {
+    struct stat open;
+    if (file.kind == State::Kind::kFile &&
+        (file.mode == FileMode::Binary || file.mode == FileMode::Input) &&
+        fstat(file.fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino)
+      return false;
+  }
+  return true;
 }
 
 std::string HostDos::GetCurrentDrive() {
@@ -260,6 +290,78 @@ bool HostDos::DirectoryExists(std::string_view path) {
   if (location.status != PathStatus::kFound || !location.exists || location.rootForm) return false;
   struct stat st;
   return stat(location.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// A host name that a DOS path can hold as one level and that opens as itself: no character
+// DOS refuses, no separator, no drive colon, no final "." (which a level drops), no device.
+bool OpensAsItself(const std::string& hostName) {
+  for (char c : hostName)
+    if (RefusedNameCharacter(c) || c == '\\' || c == '/' || c == ':') return false;
+  return !hostName.empty() && hostName.back() != '.' && DeviceName(hostName).empty();
+}
+
+bool IsRegularFile(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FoundFile Found(const DirectoryEntry& entry) {
+  FoundFile f;
+  f.name = OpensAsItself(entry.hostName) ? entry.hostName : entry.dosName;
+  if (f.name != entry.hostName) f.shownName = entry.hostName;
+  return f;
+}
+
+}  // namespace
+
+bool HostDos::FindFirstFile(std::string_view pattern, FoundFile& found) {
+  state_->found.clear();
+  state_->foundNext = 0;
+  std::string_view cut = GuardedName(pattern);
+  FollowWorkingDirectory();
+  size_t slash = cut.find_last_of("\\/");
+  size_t split = slash != std::string_view::npos    ? slash + 1
+                 : cut.size() >= 2 && cut[1] == ':' ? 2
+                                                    : 0;
+  std::string_view directory = cut.substr(0, split);
+  std::string_view name = cut.substr(split);
+  if (name.empty() || LocateDirectory(state_->drives, directory) != PathStatus::kFound)
+    return false;
+  // The folder without its final separator, except a root's own ("\", "C:\").
+  std::string folder(directory);
+  bool rootOnly = folder.size() == 1 || (folder.size() == 3 && folder[1] == ':');
+  if (!folder.empty() && !rootOnly && (folder.back() == '\\' || folder.back() == '/'))
+    folder.pop_back();
+  HostLocation where = LocateHostPath(state_->drives, folder);
+  if (where.status != PathStatus::kFound) return false;
+  std::vector<DirectoryEntry> entries = ListDirectory(where.hostPath);
+  if (!HasWildcard(name)) {
+    // One file, as an open would find it: long names and any letter case.
+    HostLocation file = LocateHostPath(state_->drives, cut);
+    if (file.status != PathStatus::kFound || !file.exists || !IsRegularFile(file.hostPath))
+      return false;
+    std::string hostName = file.hostPath.substr(file.hostPath.rfind('/') + 1);
+    for (const DirectoryEntry& e : entries)
+      if (e.hostName == hostName && DeviceName(e.dosName).empty())
+        state_->found.push_back(Found(e));
+  } else {
+    for (const DirectoryEntry& e : entries) {
+      if (e.hostName[0] == '.' || !MatchesDosPattern(name, e.dosName)) continue;
+      // A file named like a device cannot be opened by a DOS path: it would open the device.
+      if (!DeviceName(e.dosName).empty()) continue;
+      if (IsRegularFile(JoinHostPath(where.hostPath, {e.hostName})))
+        state_->found.push_back(Found(e));
+    }
+  }
+  return FindNextFile(found);
+}
+
+bool HostDos::FindNextFile(FoundFile& found) {
+  if (state_->foundNext >= state_->found.size()) return false;
+  found = state_->found[state_->foundNext++];
+  return true;
 }
 
 void HostDos::GetDosVersion(int16_t& major, int16_t& minor) {
@@ -372,6 +474,21 @@ int32_t HostDos::Length(int handle) {
   if (fstat(it->second.fd, &st) != 0)
     runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kRead);
   return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+}
+
+bool HostDos::FileTime(int handle, uint16_t& date, uint16_t& time) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end())
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
+  struct stat st;
+  if (it->second.kind != State::Kind::kFile || fstat(it->second.fd, &st) != 0) return false;
+  struct tm local;
+  if (localtime_r(&st.st_mtime, &local) == nullptr) return false;
+  // DOS dates run from 1980 to 2107.
+  int year = std::clamp(local.tm_year + 1900, 1980, 2107) - 1980;
+  date = static_cast<uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return true;
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {

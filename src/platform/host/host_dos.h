@@ -49,10 +49,18 @@ class HostDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override { return commandTail_; }
+  std::string FileWords() override;
+  std::string TailWithoutFileWords() override;
+  // Over the host directory's listing and the DOS names it gives: a pattern with "*" or "?"
+  // matches entries by their DOS names (dot files are hidden), in the order of the host
+  // names; a name without them is found as LocateHostPath finds it, long names included.
+  bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
+  bool FindNextFile(FoundFile& found) override;
   bool IsCopyTarget(std::string_view name) override;
 
   int Open(std::string_view name, FileMode mode) override;
   int32_t Length(int handle) override;
+  bool FileTime(int handle, uint16_t& date, uint16_t& time) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
@@ -68,6 +76,7 @@ class HostDos : public Dos {
   Runtime& runtime_;
   std::unique_ptr<State> state_;
   std::string commandTail_;
+  std::string commandWords_;  // each followed by a NUL
   std::string failureNote_;
   int exitCode_ = 0;
 };

@@ -126,6 +126,36 @@ void ScriptedDos::SetCurrentDirectoryOf(char drive, std::string_view directory) 
   if (dir.size() > 3) AddDirectory(dir);
 }
 
+void ScriptedDos::SetCommandWords(const std::vector<std::string>& words) {
+  commandWords_.clear();
+  commandTail_.clear();
+  for (const std::string& word : words) {
+    if (!commandTail_.empty()) commandTail_ += ' ';
+    commandTail_ += word;
+    commandWords_ += word;
+    commandWords_ += '\0';
+  }
+}
+
+std::string ScriptedDos::FileWords() {
+  std::string words, rest;
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+  return words;
+}
+
+std::string ScriptedDos::TailWithoutFileWords() {
+  if (commandWords_.empty()) return commandTail_;
+  std::string words, rest;
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+  return rest;
+}
+
+void ScriptedDos::SetFileTime(std::string_view path, uint16_t date, uint16_t time) {
+  fileTimes_[Resolve(path)] = uint32_t{date} << 16 | time;
+}
+
 void ScriptedDos::FailWritesTo(std::string_view path, std::string_view failureText) {
   std::string key = DeviceKey(path);
   if (key.empty()) key = Resolve(path);
@@ -276,6 +306,48 @@ void ScriptedDos::GetDosVersion(int16_t& major, int16_t& minor) {
 
 void ScriptedDos::SetExitCode(int16_t code) {
   exitCode_ = code & 0xFF;
+}
+
+bool ScriptedDos::FindFirstFile(std::string_view pattern, FoundFile& found) {
+  found_.clear();
+  foundNext_ = 0;
+  std::string_view cut = GuardedName(pattern);
+  size_t slash = cut.find_last_of("\\/");
+  size_t split = slash != std::string_view::npos    ? slash + 1
+                 : cut.size() >= 2 && cut[1] == ':' ? 2
+                                                    : 0;
+  std::string_view name = cut.substr(split);
+  std::string key;
+  // The folder is where a file of that name would be; nothing is found on a drive without a
+  // disk or in a folder that does not exist.
+  if (name.empty() || Locate(std::string(cut.substr(0, split)) + "X", true, key) != Where::kFound)
+    return false;
+  const std::string folder = key.substr(0, key.size() - 1);
+  for (const auto& [path, bytes] : files_) {
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) continue;
+    std::string_view entry = std::string_view(path).substr(folder.size());
+    if (entry.find('\\') == std::string_view::npos && MatchesDosPattern(name, entry))
+      found_.emplace_back(entry);
+  }
+  return FindNextFile(found);
+}
+
+bool ScriptedDos::FindNextFile(FoundFile& found) {
+  if (foundNext_ >= found_.size()) return false;
+  found = FoundFile{found_[foundNext_++], {}};
+  return true;
+}
+
+bool ScriptedDos::FileTime(int handle, uint16_t& date, uint16_t& time) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
+  if (!files_.count(it->second.key)) return false;
+  auto stamp = fileTimes_.find(it->second.key);
+  const uint32_t packed =
+      stamp != fileTimes_.end() ? stamp->second : 0x5D945000u;  // 12/20/26 10:00
+  date = static_cast<uint16_t>(packed >> 16);
+  time = static_cast<uint16_t>(packed);
+  return true;
 }
 
 int ScriptedDos::Open(std::string_view name, FileMode mode) {

@@ -29,6 +29,11 @@ class ScriptedDos : public Dos {
   void SetCurrentDirectoryOf(char drive, std::string_view directory);  // "\DOCS"
   void SetProgramPath(std::string path) { programPath_ = std::move(path); }
   void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
+  // The words as a host's shell passes them: the tail becomes the words joined by blanks.
+  void SetCommandWords(const std::vector<std::string>& words);
+  // A file's time of last change, packed as DOS keeps it (see Dos::FileTime); a file that
+  // has none set reports 12/20/26 10:00.
+  void SetFileTime(std::string_view path, uint16_t date, uint16_t time);
   void SetDosVersion(int16_t major, int16_t minor) {
     major_ = major;
     minor_ = minor;
@@ -56,8 +61,14 @@ class ScriptedDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override { return programPath_; }
   std::string CommandTail() override { return commandTail_; }
+  std::string FileWords() override;
+  std::string TailWithoutFileWords() override;
+  // The files of the pattern's directory in the order of their names.
+  bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
+  bool FindNextFile(FoundFile& found) override;
   int Open(std::string_view name, FileMode mode) override;
   int32_t Length(int handle) override;
+  bool FileTime(int handle, uint16_t& date, uint16_t& time) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
@@ -93,6 +104,10 @@ class ScriptedDos : public Dos {
   int nextHandle_ = 1;
   std::string programPath_ = "C:\\KIVO.EXE";
   std::string commandTail_;
+  std::string commandWords_;
+  std::map<std::string, uint32_t> fileTimes_;  // date << 16 | time
+  std::vector<std::string> found_;             // what the last FindFirstFile matched
+  size_t foundNext_ = 0;
   int16_t major_ = 6, minor_ = 22;
   int exitCode_ = 0;
 };

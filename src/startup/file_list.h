@@ -1,0 +1,39 @@
+// The list of files a file viewer shows, and the rules that make it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "program/program.h"
+
+namespace kivo {
+
+// The files in the order they are shown, in one string: each file's full path (as Open
+// takes it) and a NUL, then the name shown for it when that differs from the path's last
+// level (else nothing) and a NUL. A file found twice (the same path) is listed once.
+struct FileList {
+  std::string entries;
+  size_t budget = 0;  // the most bytes entries may take
+  int16_t count = 0;
+  bool full = false;  // files were left out: the list holds what memory allows
+};
+
+// File index (from 1 to count): its path, and in shown the name the user knows it by. Both
+// stay valid while the list is unchanged.
+const char* FileAt(const FileList& list, int16_t index, const char*& shown);
+
+// The specification as a full path into path, taken from folder (a full path ending in
+// "\"; path may be folder itself): a name without drive and folder is in folder, one from
+// the root ("\X") on folder's drive; a name with its drive stays as it is. A folder (a name
+// that ends in "\", "/" or ":", or names a directory) becomes its "*.*". Names keep their
+// length and letter case, so that a host finds long names as they are.
+void CompletedSpec(Dos& dos, const char* spec, const std::string& folder, std::string& path);
+
+// The list of this run: the file words of the command line (a host's) and the matches of
+// the file specification; else the lines of the last "@" list file, taken from the list
+// file's folder; else *.DOC, *.TXT and *.BAT of the current directory, in that order. Ends
+// the run with a message and exit code 1 when nothing matches, when the file specification
+// matches nothing, or when the list file cannot be read.
+void BuildFileList(Program& p, FileList& list);
+
+}  // namespace kivo

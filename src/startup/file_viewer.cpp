@@ -1,0 +1,75 @@
+// The file viewer's loop. Each file is opened and scanned when it is reached, so the list
+// costs nothing until then; marks and the last match belong to one file, the search text
+// carries over so that F3 searches on in the next.
+#include "startup/file_viewer.h"
+
+#include <algorithm>
+
+#include "document/named_file.h"
+#include "platform/console.h"
+#include "startup/file_list.h"
+#include "text/input_field.h"
+#include "viewer/view_document.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr size_t kTitleWidth = 29;
+constexpr int16_t kListPause = 30;  // tenths of a second
+
+}  // namespace
+
+void FileTitle(std::string_view name, int16_t index, int16_t count, std::string& title) {
+  // " index/count", written from its end backwards.
+  char place[14];
+  size_t at = sizeof place;
+  for (int16_t n = count, part = 0; count > 1 && part < 2; n = index, ++part) {
+    do place[--at] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) > 0);
+    place[--at] = part == 0 ? '/' : ' ';
+  }
+  title.assign(name.data(), std::min(name.size(), kTitleWidth - (sizeof place - at)));
+  title.append(place + at, sizeof place - at);
+}
+
+void ViewNamedFiles(Program& p) {
+  Machine& m = p.machine;
+  ViewState& v = p.view;
+  FileList list;
+  BuildFileList(p, list);
+  if (list.full) {
+    PrintLines(m, "Only the first \1 files are listed.\n", DecimalText(list.count));
+    if (!m.display.TextOnly()) WaitKey(m, v.mousePresent, kListPause);
+  }
+  v.documentCount = list.count;
+  int16_t startLine = v.startLine;  // for the first file shown
+  for (int16_t index = 1; index >= 1 && index <= list.count;) {
+    const char* shown = nullptr;
+    p.documentPath = FileAt(list, index, shown);
+    OpenNamedFile(p);
+    FileTitle(shown, index, list.count, p.documentTitle);
+    v.documentIndex = index;
+    v.markFirst = 0;
+    v.markLast = 0;
+    v.foundLine = 0;
+    v.foundPosition = 0;
+    int16_t result = ViewDocument(p, startLine);
+    if (m.display.TextOnly()) {
+      result = 1;  // every file's text, in turn
+    } else if (result != 0) {
+      // The next file is read while the screen still shows this one.
+      SetColors(m, p.colors.barColors.fg, p.colors.barColors.bg);
+      MoveCursor(m, v.pageLines + 5, 1);
+      ClearToLineEnd(m);
+      PrintText(m, "Reading file...", false);
+    }
+    if (result == 0) break;
+    startLine = 1;
+    index = static_cast<int16_t>(index + result);
+  }
+  p.documentPath.clear();
+  p.textEnd = 0;
+}
+
+}  // namespace kivo
