@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/key_codes.h"
+#include "program/line_geometry.h"
 #include "text/extfspec.h"
 #include "text/input_field.h"
 #include "text/upper_case.h"
@@ -177,9 +178,16 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   const int16_t firstLine = std::clamp<int16_t>(first, 1, static_cast<int16_t>(lastLine + 1));
 
   // From the first byte of line first through the line feed after the carriage return that
-  // ends line lastLine, so that copies appended one after another keep their line ends.
-  const int32_t startPosition = Wrap32(int64_t{p.lineTable(firstLine - 1)} + 2);
-  const int32_t endPosition = Wrap32(int64_t{p.lineTable(lastLine)} + 1);
+  // ends line lastLine, so that copies appended one after another keep their line ends. A
+  // file shown through a converted copy is copied from its own bytes; the printer takes what
+  // the screen shows.
+  const bool toPort = target == p.printer.port;
+  const bool fromSource = p.sourceFile != 0 && !toPort;
+  const int source = fromSource ? p.sourceFile : p.documentFile;
+  const int32_t startPosition =
+      fromSource ? p.sourceStarts[static_cast<size_t>(firstLine)] : Wrap32(LineStart(p, firstLine));
+  const int32_t endPosition = fromSource ? p.sourceStarts[static_cast<size_t>(lastLine) + 1] - 1
+                                         : Wrap32(LineEnd(p, lastLine));
 
   int file2 = 0;
   if (!target.empty() && target.back() == ':') {
@@ -191,15 +199,18 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   }
 
   int32_t count = std::max<int32_t>(Wrap32(int64_t{endPosition} - startPosition + 1), 0);
-  // A file shorter than its table says: copy the bytes that are there.
-  const int64_t available = int64_t{dos.Length(p.documentFile)} - startPosition + 1;
+  // A file shorter than its table says: copy the bytes that are there; a named file's text
+  // ends before its Ctrl-Z.
+  const int64_t end = fromSource       ? p.sourceStarts[static_cast<size_t>(p.view.lineCount) + 1]
+                      : p.textEnd != 0 ? p.textEnd
+                                       : int64_t{dos.Length(p.documentFile)} + 1;
+  const int64_t available = end - startPosition;
   count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0)));
 
   MoveCursor(m, StatusRow(p), 1);
   std::string message = "Copying " + DecimalText(count) + " bytes to " + std::string(target);
   PrintFormatted(m, p.messageTemplate, {message}, false);
 
-  const bool toPort = target == p.printer.port;
   if (toPort) {
     const std::string& init = p.view.longestLine > 80 ? p.printer.INITW : p.printer.INITT;
     if (!init.empty()) dos.Write(file2, init);
@@ -209,7 +220,7 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   int32_t position = startPosition;
   while (count > 0) {
     int32_t n = std::min(count, kPieceBytes);
-    int32_t got = dos.ReadAt(p.documentFile, position, piece.data(), n);
+    int32_t got = dos.ReadAt(source, position, piece.data(), n);
     if (got <= 0) break;
     dos.Write(file2, std::string_view(piece.data(), static_cast<size_t>(got)));
     position = Wrap32(int64_t{position} + got);

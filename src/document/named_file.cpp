@@ -30,11 +30,18 @@ void DateText(uint16_t date, uint16_t time, std::string& text) {
 
 void OpenNamedFile(Program& p) {
   Machine& m = p.machine;
+  p.sourceFile = 0;
+  p.sourceStarts.clear();
   p.documentFile = m.dos.Open(p.documentPath, FileMode::Binary);
   uint16_t date = 0, time = 0;
   p.documentDate.clear();
   if (m.dos.FileTime(p.documentFile, date, time)) DateText(date, time, p.documentDate);
-  const LineScan::Result result = ScanLineTable(p).result;
+  const LineScan scan = ScanLineTable(p);
+  LineScan::Result result = scan.result;
+  // A tab shown as its glyph makes program text unreadable: where the platform can, the
+  // file is shown through a copy with its tabs expanded.
+  if (result == LineScan::kDone && scan.sawTab && p.convertedCopy != nullptr && !p.convertedCopy(p))
+    result = LineScan::kLineTooLong;
   if (result == LineScan::kDone) return;
   MoveCursor(m, p.view.pageLines + 5, 1);
   PrintLines(m,

@@ -12,6 +12,7 @@ namespace kivo {
 // Opens documentPath as file 1 (a file that cannot be opened is the run-time failure, as a
 // document's executable is) and builds its table with ScanLineTable: documentBase,
 // lineCount, longestLine, textEnd, LineTable, and documentDate from the file's time stamp.
+// A file with tabs is shown through convertedCopy, where the platform has one.
 // A file whose table cannot be built is refused: the one-line message is printed on the
 // status row and the run ends with exit code 1, as a document of too many lines does.
 void OpenNamedFile(Program& p);

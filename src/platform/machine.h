@@ -164,6 +164,12 @@ class Dos {
 
   // Names may be devices: "LPT1:BIN" opens printer 1 raw, "NUL" discards.
   virtual int Open(std::string_view name, FileMode mode) = 0;
+  // A file held in memory, read like a file opened as Binary (Length, ReadAt, Close); 0
+  // where the system keeps no such files (DOS).
+  virtual int OpenMemoryFile(std::string bytes) {
+    (void)bytes;
+    return 0;
+  }
   virtual int32_t Length(int handle) = 0;
   // When an open file was last changed, packed as DOS keeps it (int 21h function 5700h):
   // date = (year - 1980) << 9 | month << 5 | day, time = hours << 11 | minutes << 5 |

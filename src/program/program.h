@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #if defined(KIVO_FAR_LINE_TABLE)
@@ -142,6 +143,16 @@ struct Program {
   // whose text runs to the end of file 1).
   std::string documentPath;
   int32_t textEnd = 0;
+  // A named file shown through a converted copy: file 1 is then the copy, sourceFile the
+  // file itself, and sourceStarts[i] the position in it of line i (1 to lineCount), with
+  // sourceStarts[lineCount + 1] where its text ends, so that a copy of lines writes the
+  // file's own bytes. sourceFile is 0 when file 1 is the file itself.
+  int sourceFile = 0;
+  std::vector<int32_t> sourceStarts;
+  // How this platform shows a named file through a converted copy, replacing file 1 and its
+  // table (false: refused, a line too long); null where there is none (the DOS build, which
+  // shows a file as it is).
+  bool (*convertedCopy)(Program& p) = nullptr;
   int8_t fileViewer = -1;  // the executable carries no document: 1; carries one: 0; -1 unknown
   std::string keyText;     // the raw string of the key the command loop dispatches
 };

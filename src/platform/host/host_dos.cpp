@@ -77,7 +77,7 @@ std::string_view WriteFailure(int error) {
 }  // namespace
 
 struct HostDos::State {
-  enum class Kind { kFile, kPrinter, kNul };
+  enum class Kind { kFile, kPrinter, kNul, kMemory };
   struct File {
     Kind kind = Kind::kFile;
     FileMode mode = FileMode::Binary;
@@ -87,6 +87,7 @@ struct HostDos::State {
     bool jobStarted = false;  // a printer's job starts at the first write
     std::string device;       // a printer's name, "LPT1" .. "PRN"
     LineInput lines;          // what ReadLine has read ahead
+    std::string bytes;        // a memory file's
   };
   DriveMap drives;
   std::string startDirectory;  // where relative printer paths are found
@@ -465,10 +466,21 @@ int HostDos::Open(std::string_view name, FileMode mode) {
   return handle;
 }
 
+int HostDos::OpenMemoryFile(std::string bytes) {
+  State::File file;
+  file.kind = State::Kind::kMemory;
+  file.bytes = std::move(bytes);
+  int handle = state_->nextHandle++;
+  state_->files[handle] = std::move(file);
+  return handle;
+}
+
 int32_t HostDos::Length(int handle) {
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
+  if (it->second.kind == State::Kind::kMemory)
+    return static_cast<int32_t>(std::min<size_t>(it->second.bytes.size(), INT32_MAX));
   if (it->second.kind != State::Kind::kFile) return 0;
   struct stat st;
   if (fstat(it->second.fd, &st) != 0)
@@ -499,6 +511,13 @@ int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t coun
   if (position < 1 || count < 0)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kRead);
   State::File& file = it->second;
+  if (file.kind == State::Kind::kMemory) {
+    size_t start = static_cast<size_t>(position - 1);
+    if (start >= file.bytes.size()) return 0;
+    size_t n = std::min(file.bytes.size() - start, static_cast<size_t>(count));
+    std::copy_n(file.bytes.data() + start, n, buffer);
+    return static_cast<int32_t>(n);
+  }
   if (file.kind != State::Kind::kFile || count == 0) return 0;
   int32_t total = 0;
   while (total < count) {
@@ -540,6 +559,9 @@ void HostDos::Write(int handle, std::string_view bytes) {
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
   switch (file.kind) {
     case State::Kind::kNul:
+      return;
+    case State::Kind::kMemory:  // read only
+      runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
       return;
     case State::Kind::kPrinter:
       if (!file.jobStarted) {

@@ -59,6 +59,7 @@ class HostDos : public Dos {
   bool IsCopyTarget(std::string_view name) override;
 
   int Open(std::string_view name, FileMode mode) override;
+  int OpenMemoryFile(std::string bytes) override;
   int32_t Length(int handle) override;
   bool FileTime(int handle, uint16_t& date, uint16_t& time) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;

@@ -391,6 +391,15 @@ int ScriptedDos::Open(std::string_view name, FileMode mode) {
   return handle;
 }
 
+// Kept among the files under a key no DOS path resolves to, until it is closed.
+int ScriptedDos::OpenMemoryFile(std::string bytes) {
+  int handle = nextHandle_++;
+  std::string key = "MEM:" + std::to_string(handle);
+  files_[key] = std::move(bytes);
+  handles_[handle] = Handle{key, FileMode::Binary, 0};
+  return handle;
+}
+
 int32_t ScriptedDos::Length(int handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
@@ -456,11 +465,14 @@ void ScriptedDos::Write(int handle, std::string_view bytes) {
 }
 
 void ScriptedDos::Close(int handle) {
-  handles_.erase(handle);
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return;
+  if (it->second.key.rfind("MEM:", 0) == 0) files_.erase(it->second.key);
+  handles_.erase(it);
 }
 
 void ScriptedDos::CloseAll() {
-  handles_.clear();
+  while (!handles_.empty()) Close(handles_.begin()->first);
 }
 
 }  // namespace kivo

@@ -67,6 +67,7 @@ class ScriptedDos : public Dos {
   bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
   bool FindNextFile(FoundFile& found) override;
   int Open(std::string_view name, FileMode mode) override;
+  int OpenMemoryFile(std::string bytes) override;
   int32_t Length(int handle) override;
   bool FileTime(int handle, uint16_t& date, uint16_t& time) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
