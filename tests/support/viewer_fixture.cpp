@@ -2,6 +2,7 @@
 #include "support/viewer_fixture.h"
 
 #include "document/attached_document.h"
+#include "document/named_file.h"
 #include "platform/console.h"
 #include "startup/startup.h"
 #include "viewer/command_loop.h"
@@ -65,6 +66,28 @@ std::string BuildExecutable(const std::vector<std::string>& lines, const std::st
   image[1] = 'Z';
   image[4] = 2;  // pageCount 2, lastPageBytes 0: the image is 1,024 bytes
   return image + logoBlock + BuildDocumentBlock(lines);
+}
+
+std::string BuildFileViewer(const std::string& logoBlock) {
+  std::string mark;
+  Put32(mark, 4);
+  return BuildExecutable({}, logoBlock).substr(0, 1024) + logoBlock + mark;
+}
+
+void ViewerTest::LoadFile(const std::string& bytes, const std::string& path) {
+  sm.dos.AddFile(path, bytes);
+  sm.dos.AddFile(kTestProgramPath, BuildFileViewer());
+  sm.dos.SetProgramPath(kTestProgramPath);
+  InitializeProgram(p);
+  p.programName = "KIVO";
+  p.colors = ColorScheme{};
+  p.printer = PrinterSettings{};
+  BuildRulerTemplate(p);
+  p.documentPath = path;
+  OpenNamedFile(p);
+  p.view.topLine = 1;
+  p.view.leftColumn = 1;
+  SetColors(sm.machine, p.colors.textColors.fg, p.colors.textColors.bg);
 }
 
 void ViewerTest::Load(const std::vector<std::string>& lines) {
