@@ -127,6 +127,11 @@ class Dos {
   virtual bool FileExists(std::string_view name) = 0;
   virtual std::string GetCurrentDrive() = 0;
   virtual std::string GetCurrentDirectory(std::string_view drive) = 0;
+  // The folder that relative names are kept against for the rest of the run: the current
+  // drive and directory with a final "\" ("C:\DOCS\") under DOS, where a command shell can
+  // change the current directory; "" on a host, whose shell cannot change the program's and
+  // whose DOS names of long directory names may change as other entries come and go.
+  virtual std::string CurrentFolder() = 0;
   virtual void SetCurrentDrive(std::string_view drive) = 0;
   virtual bool DirectoryExists(std::string_view path) = 0;
   virtual void GetDosVersion(int16_t& major, int16_t& minor) = 0;

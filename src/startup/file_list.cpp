@@ -1,8 +1,8 @@
-// The file list. A specification is completed to a full path before the directory search
-// (the current drive and directory put in front), so that the list still names its files
-// after a change of directory in the command shell; the search itself is the platform's (DOS
-// functions 4Eh and 4Fh). Written for the DOS build's code room: one string, plain loops
-// over NUL-ended texts.
+// The file list. Under DOS a specification is completed to a full path before the directory
+// search (the current drive and directory put in front), so that the list still names its
+// files after a change of directory in the command shell; the search itself is the
+// platform's (DOS functions 4Eh and 4Fh). Written for the DOS build's code room: one string, plain
+// loops over NUL-ended texts.
 #include "startup/file_list.h"
 
 #include <cstring>
@@ -55,7 +55,9 @@ void CompletedSpec(Dos& dos, const char* spec, const std::string& folder, std::s
   if (spec[0] != '\0' && spec[1] == ':') {
     path.assign(spec);
   } else {
-    path.assign(folder, 0, IsSeparator(spec[0]) ? 2 : folder.size());
+    // From the root: on the folder's drive, where it names one.
+    const bool drive = folder.size() >= 2 && folder[1] == ':';
+    path.assign(folder, 0, !IsSeparator(spec[0]) ? folder.size() : drive ? 2 : 0);
     path += spec;
   }
   // A folder's files: the name ends in a separator or a colon, or names a directory.
@@ -72,11 +74,8 @@ void BuildFileList(Program& p, FileList& list) {
   Dos& dos = m.dos;
   const int32_t room = m.freeStringSpace - kKeptForReading;
   list.budget = static_cast<size_t>(room > kSmallestList ? room : kSmallestList);
-  // The current folder: "C:\DOCS\".
-  std::string folder = dos.GetCurrentDrive();
-  folder += ':';
-  folder += dos.GetCurrentDirectory(folder);
-  if (folder.back() != '\\') folder += '\\';
+  // The folder names are kept against ("C:\DOCS\" under DOS, "" on a host).
+  std::string folder = dos.CurrentFolder();
 
   // The specifications, each followed by a NUL: the file words, then the file
   // specification, which must match; else a list file's lines; else the three patterns.

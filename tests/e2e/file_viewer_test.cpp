@@ -13,11 +13,14 @@
 namespace kivo::e2e {
 namespace {
 
+// The scratch folder is the root of drive D:, so that no DOS name of the way to it is an
+// alias, which other tests' folders coming and going beside it could change.
 std::unique_ptr<Terminal> Start(const ScratchDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), FileViewerPath());
   LaunchOptions options;
   options.rows = 25;
   options.workingDirectory = dir.path();
+  options.env = {{"KIVO_DRIVES", "D=" + dir.path()}};
   return std::make_unique<Terminal>(args, options);
 }
 

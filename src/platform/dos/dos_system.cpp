@@ -129,6 +129,14 @@ std::string DosSystem::GetCurrentDirectory(std::string_view drive) {
   return "\\" + std::string(pathBuffer);
 }
 
+std::string DosSystem::CurrentFolder() {
+  std::string folder = GetCurrentDrive();
+  folder += ':';
+  folder += GetCurrentDirectory(folder);
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 void DosSystem::SetCurrentDrive(std::string_view drive) {
   if (drive.empty()) return;
   dos::SelectDrive(static_cast<uint8_t>((drive[0] & 31) - 1));

@@ -42,6 +42,7 @@ class HostDos : public Dos {
   bool FileExists(std::string_view name) override;
   std::string GetCurrentDrive() override;
   std::string GetCurrentDirectory(std::string_view drive) override;
+  std::string CurrentFolder() override { return {}; }
   void SetCurrentDrive(std::string_view drive) override;
   bool DirectoryExists(std::string_view path) override;
   void GetDosVersion(int16_t& major, int16_t& minor) override;

@@ -279,6 +279,12 @@ std::string ScriptedDos::GetCurrentDirectory(std::string_view drive) {
   return currentDirectory_[d];
 }
 
+std::string ScriptedDos::CurrentFolder() {
+  std::string folder = std::string(1, currentDrive_) + ":" + currentDirectory_[currentDrive_];
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 void ScriptedDos::SetCurrentDrive(std::string_view drive) {
   if (drive.empty()) return;
   char d = DriveLetter(drive);
