@@ -43,6 +43,9 @@ void ViewNamedFiles(Program& p) {
     if (!m.display.TextOnly()) WaitKey(m, v.mousePresent, kListPause);
   }
   v.documentCount = list.count;
+  // The scan reads through the read-ahead window's buffer: taken at its full size once, it
+  // leaves no hole in DOS's small heap that later reads would not fit.
+  p.window.windowBytes.reserve(static_cast<size_t>(WindowSize(p)));
   int16_t startLine = v.startLine;  // for the first file shown
   for (int16_t index = 1; index >= 1 && index <= list.count;) {
     const char* shown = nullptr;
