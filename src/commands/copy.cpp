@@ -182,12 +182,11 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   // file shown through a converted copy is copied from its own bytes; the printer takes what
   // the screen shows.
   const bool toPort = target == p.printer.port;
-  const bool fromSource = p.sourceFile != 0 && !toPort;
-  const int source = fromSource ? p.sourceFile : p.documentFile;
-  const int32_t startPosition =
-      fromSource ? p.sourceStarts[static_cast<size_t>(firstLine)] : Wrap32(LineStart(p, firstLine));
-  const int32_t endPosition = fromSource ? p.sourceStarts[static_cast<size_t>(lastLine) + 1] - 1
-                                         : Wrap32(LineEnd(p, lastLine));
+  int source = p.documentFile;
+  int32_t startPosition = Wrap32(LineStart(p, firstLine));
+  int32_t after = Wrap32(LineEnd(p, lastLine) + 1);
+  if (p.copySource != nullptr && !toPort)
+    source = p.copySource(p, firstLine, lastLine, startPosition, after);
 
   int file2 = 0;
   if (!target.empty() && target.back() == ':') {
@@ -198,12 +197,12 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
     file2 = dos.Open(target, FileMode::Append);
   }
 
-  int32_t count = std::max<int32_t>(Wrap32(int64_t{endPosition} - startPosition + 1), 0);
+  int32_t count = std::max<int32_t>(Wrap32(int64_t{after} - startPosition), 0);
   // A file shorter than its table says: copy the bytes that are there; a named file's text
-  // ends before its Ctrl-Z.
-  const int64_t end = fromSource       ? p.sourceStarts[static_cast<size_t>(p.view.lineCount) + 1]
-                      : p.textEnd != 0 ? p.textEnd
-                                       : int64_t{dos.Length(p.documentFile)} + 1;
+  // ends before its Ctrl-Z (a converted copy's source range is exact).
+  int64_t end = after;
+  if (source == p.documentFile)
+    end = p.textEnd != 0 ? p.textEnd : int64_t{dos.Length(p.documentFile)} + 1;
   const int64_t available = end - startPosition;
   count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0)));
 

@@ -17,6 +17,13 @@ namespace {
 constexpr int32_t kTabStop = 8;
 constexpr int32_t kLongestLine = 32767;
 
+// The file's own bytes of lines first to last of the copy.
+int SourceOfLines(const Program& p, int16_t first, int16_t last, int32_t& start, int32_t& after) {
+  start = p.sourceStarts[static_cast<size_t>(first)];
+  after = p.sourceStarts[static_cast<size_t>(last) + 1];
+  return p.sourceFile;
+}
+
 }  // namespace
 
 bool ExpandTabsInCopy(Program& p) {
@@ -63,6 +70,7 @@ bool ExpandTabsInCopy(Program& p) {
   p.textEnd = static_cast<int32_t>(copy.size()) + 1;
   p.sourceFile = p.documentFile;
   p.sourceStarts = std::move(starts);
+  p.copySource = SourceOfLines;
   p.documentFile = dos.OpenMemoryFile(std::move(copy));
   return true;
 }

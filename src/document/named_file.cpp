@@ -31,7 +31,7 @@ void DateText(uint16_t date, uint16_t time, std::string& text) {
 void OpenNamedFile(Program& p) {
   Machine& m = p.machine;
   p.sourceFile = 0;
-  p.sourceStarts.clear();
+  p.copySource = nullptr;
   p.documentFile = m.dos.Open(p.documentPath, FileMode::Binary);
   uint16_t date = 0, time = 0;
   p.documentDate.clear();

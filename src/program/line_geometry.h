@@ -13,23 +13,15 @@
 namespace kivo {
 
 // The bytes that end line i: 2 for CR LF, 1 when marked.
-inline int LineEndBytes(const Program& p, int i) {
-  return p.lineTable.ShortEnd(i) ? 1 : 2;
-}
+int LineEndBytes(const Program& p, int i);
 
 // The file position of the first byte of line i (1 to lineCount).
-inline int64_t LineStart(const Program& p, int i) {
-  return int64_t{p.lineTable(i - 1)} + LineEndBytes(p, i - 1);
-}
+int64_t LineStart(const Program& p, int i);
 
 // The length of line i without its line end.
-inline int64_t LineLength(const Program& p, int i) {
-  return int64_t{p.lineTable(i)} - LineStart(p, i);
-}
+int64_t LineLength(const Program& p, int i);
 
 // The file position of the last byte of line i's line end: its LF, or its single CR.
-inline int64_t LineEnd(const Program& p, int i) {
-  return int64_t{p.lineTable(i)} + LineEndBytes(p, i) - 1;
-}
+int64_t LineEnd(const Program& p, int i);
 
 }  // namespace kivo

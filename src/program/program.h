@@ -145,10 +145,14 @@ struct Program {
   int32_t textEnd = 0;
   // A named file shown through a converted copy: file 1 is then the copy, sourceFile the
   // file itself, and sourceStarts[i] the position in it of line i (1 to lineCount), with
-  // sourceStarts[lineCount + 1] where its text ends, so that a copy of lines writes the
-  // file's own bytes. sourceFile is 0 when file 1 is the file itself.
+  // sourceStarts[lineCount + 1] where its text ends. copySource, set with the copy, gives
+  // the file's own bytes of lines first to last (their first position, the position after
+  // them) and returns sourceFile, so that a copy of lines writes them; null when file 1 is the
+  // file itself.
   int sourceFile = 0;
   std::vector<int32_t> sourceStarts;
+  int (*copySource)(const Program& p, int16_t first, int16_t last, int32_t& start,
+                    int32_t& after) = nullptr;
   // How this platform shows a named file through a converted copy, replacing file 1 and its
   // table (false: refused, a line too long); null where there is none (the DOS build, which
   // shows a file as it is).
