@@ -143,12 +143,14 @@ class Dos {
   // The command tail as DOS hands it over (on the host: the arguments joined by blanks).
   virtual std::string CommandTail() = 0;
   // The words of the command line that name existing files, each followed by a NUL, as the
-  // shell passed them (blanks and letter case kept), and the command tail without them. A
-  // word that begins with "-" or "@", holds "*" or "?", or is HELP is no such word. A host's
-  // shell makes "kivo *.log" into such words; under DOS the command line is the one tail
-  // that CommandTail gives, and there are none.
-  virtual std::string FileWords() { return {}; }
-  virtual std::string TailWithoutFileWords() { return CommandTail(); }
+  // shell passed them (blanks and letter case kept); rest gets the command tail without
+  // them. A word that begins with "-" or "@", holds "*" or "?", or is HELP is no such word.
+  // A host's shell makes "kivo *.log" into such words; under DOS the command line is the one
+  // tail that CommandTail gives, and there are none.
+  virtual std::string FileWords(std::string& rest) {
+    rest = CommandTail();
+    return {};
+  }
   // The directory search (int 21h functions 4Eh and 4Fh): the normal files whose names match
   // pattern ("C:\DOCS\*.TXT", "*" and "?" as DOS compares names), one a call, in the
   // directory's order; false when none (or no more) match or the search fails. A drive

@@ -1,4 +1,4 @@
-// The file list. Under DOS a specification is completed to a full path before the directory
+// The file list. Under DOS a file spec is completed to a full path before the directory
 // search (the current drive and directory put in front), so that the list still names its
 // files after a change of directory in the command shell; the search itself is the
 // platform's (DOS functions 4Eh and 4Fh). Written for the DOS build's code room: one string, plain
@@ -77,7 +77,7 @@ void BuildFileList(Program& p, FileList& list) {
   // The folder names are kept against ("C:\DOCS\" under DOS, "" on a host).
   std::string folder = dos.CurrentFolder();
 
-  // The specifications, each followed by a NUL: the file words, then the file
+  // The file specs, each followed by a NUL: the file words, then the file
   // specification, which must match; else a list file's lines; else the three patterns.
   std::string& specs = p.fileWords;
   size_t fileSpec = std::string::npos;  // where the file specification stands in specs

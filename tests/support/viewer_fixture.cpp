@@ -74,35 +74,35 @@ std::string BuildFileViewer(const std::string& logoBlock) {
   return BuildExecutable({}, logoBlock).substr(0, 1024) + logoBlock + mark;
 }
 
-void ViewerTest::LoadFile(const std::string& bytes, const std::string& path) {
-  sm.dos.AddFile(path, bytes);
-  sm.dos.AddFile(kTestProgramPath, BuildFileViewer());
+void ViewerTest::Start(const std::string& executable) {
+  sm.dos.AddFile(kTestProgramPath, executable);
   sm.dos.SetProgramPath(kTestProgramPath);
   InitializeProgram(p);
   p.programName = "KIVO";
   p.colors = ColorScheme{};
   p.printer = PrinterSettings{};
   BuildRulerTemplate(p);
-  p.documentPath = path;
-  OpenNamedFile(p);
+}
+
+void ViewerTest::AtTheTop() {
   p.view.topLine = 1;
   p.view.leftColumn = 1;
   SetColors(sm.machine, p.colors.textColors.fg, p.colors.textColors.bg);
 }
 
+void ViewerTest::LoadFile(const std::string& bytes, const std::string& path) {
+  sm.dos.AddFile(path, bytes);
+  Start(BuildFileViewer());
+  p.documentPath = path;
+  OpenNamedFile(p);
+  AtTheTop();
+}
+
 void ViewerTest::Load(const std::vector<std::string>& lines) {
-  sm.dos.AddFile(kTestProgramPath, BuildExecutable(lines));
-  sm.dos.SetProgramPath(kTestProgramPath);
-  InitializeProgram(p);
-  p.programName = "KIVO";
-  p.colors = ColorScheme{};
-  p.printer = PrinterSettings{};
-  BuildRulerTemplate(p);
+  Start(BuildExecutable(lines));
   p.lineTable(0) = -1;
   ASSERT_TRUE(LoadDocumentBlock(p, kTestTitleSlot, kTestDateSlot));
-  p.view.topLine = 1;
-  p.view.leftColumn = 1;
-  SetColors(sm.machine, p.colors.textColors.fg, p.colors.textColors.bg);
+  AtTheTop();
 }
 
 void ViewerTest::Draw() {

@@ -48,6 +48,12 @@ class ViewerTest : public ::testing::Test {
 
   ScriptedMachine sm;
   Program p{sm.machine};
+
+ private:
+  // The executable as C:\KIVO.EXE, and the Program as start-up leaves it before the document.
+  void Start(const std::string& executable);
+  // The first line at the top, column 1, in the text colours.
+  void AtTheTop();
 };
 
 // Numbered lines "line 1", "line 2", ...

@@ -177,18 +177,11 @@ std::string HostDos::DosPath(std::string_view hostPath) {
   return DosPathOf(state_->drives, std::string(hostPath));
 }
 
-std::string HostDos::FileWords() {
-  std::string words, rest;
+std::string HostDos::FileWords(std::string& rest) {
+  std::string words;
   SplitFileWords(
       commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
   return words;
-}
-
-std::string HostDos::TailWithoutFileWords() {
-  std::string words, rest;
-  SplitFileWords(
-      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
-  return rest;
 }
 
 bool HostDos::FileExists(std::string_view name) {

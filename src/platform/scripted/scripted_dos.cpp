@@ -137,19 +137,14 @@ void ScriptedDos::SetCommandWords(const std::vector<std::string>& words) {
   }
 }
 
-std::string ScriptedDos::FileWords() {
-  std::string words, rest;
-  SplitFileWords(
-      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+// With words set, as the host parts them; with a tail alone, as DOS does.
+std::string ScriptedDos::FileWords(std::string& rest) {
+  std::string words;
+  rest = commandTail_;
+  if (!commandWords_.empty())
+    SplitFileWords(
+        commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
   return words;
-}
-
-std::string ScriptedDos::TailWithoutFileWords() {
-  if (commandWords_.empty()) return commandTail_;
-  std::string words, rest;
-  SplitFileWords(
-      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
-  return rest;
 }
 
 void ScriptedDos::SetFileTime(std::string_view path, uint16_t date, uint16_t time) {

@@ -837,10 +837,11 @@ TEST_F(HostDosTest, WordsThatNameFilesComeApartFromTheTail) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   HostDos withWords(runtime, static_cast<int>(argv.size()), argv.data());
-  EXPECT_EQ(withWords.FileWords(), std::string("readme.txt\0my notes.txt\0", 24));
-  EXPECT_EQ(withWords.TailWithoutFileWords(), "/MONO @LIST *.txt nosuch.txt help -1 NUL");
-  EXPECT_EQ(dos->FileWords(), "");  // "/m" and "x" name no file
-  EXPECT_EQ(dos->TailWithoutFileWords(), "/m x");
+  std::string rest;
+  EXPECT_EQ(withWords.FileWords(rest), std::string("readme.txt\0my notes.txt\0", 24));
+  EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");
+  EXPECT_EQ(dos->FileWords(rest), "");  // "/m" and "x" name no file
+  EXPECT_EQ(rest, "/m x");
 }
 
 // A file the program reads takes no copy, under any of its names, until it is closed.
