@@ -63,11 +63,9 @@ char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
 // A completed name that DOS would take as the file at path. A final "." (a name without
 // extension, as EXTFSPEC leaves it) names the same file as the name without it.
 bool SameDosName(std::string_view completed, std::string_view path) {
-  std::string file = UpperAscii(path);
-  std::string name = UpperAscii(completed);
-  if (!name.empty() && name.back() == '.') name.pop_back();
-  if (!file.empty() && file.back() == '.') file.pop_back();
-  return !file.empty() && name == file;
+  if (!completed.empty() && completed.back() == '.') completed.remove_suffix(1);
+  if (!path.empty() && path.back() == '.') path.remove_suffix(1);
+  return !path.empty() && UpperAscii(completed) == UpperAscii(path);
 }
 
 // A completed name of a file being read: the program's own executable, or the named file

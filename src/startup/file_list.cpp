@@ -19,14 +19,6 @@ namespace {
 constexpr int32_t kKeptForReading = 34000;
 constexpr int32_t kSmallestList = 2000;
 
-// The messages when nothing is listed, by what the list was made from.
-constexpr const char* kNoMatch[] = {
-    "No file matches \"\1\".\n",
-    "No file matches the list \"\1\".\n",
-    "The list file \"\1\" cannot be read.\n",
-    "No file matches *.DOC, *.TXT or *.BAT.\n",
-};
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -74,25 +66,19 @@ void BuildFileList(Program& p, FileList& list) {
   Dos& dos = m.dos;
   const int32_t room = m.freeStringSpace - kKeptForReading;
   list.budget = static_cast<size_t>(room > kSmallestList ? room : kSmallestList);
-  // The folder names are kept against ("C:\DOCS\" under DOS, "" on a host).
+  // The folder names are kept against ("C:\\DOCS\\" under DOS, "" on a host).
   std::string folder = dos.CurrentFolder();
 
-  // The file specs, each followed by a NUL: the file words, then the file
-  // specification, which must match; else a list file's lines; else the three patterns.
+  // The file specs, each followed by a NUL: the file words and the file spec; else a list
+  // file's lines; else the three patterns. The message names what matched nothing.
   std::string& specs = p.fileWords;
-  size_t fileSpec = std::string::npos;  // where the file specification stands in specs
+  if (!p.fileSpec.empty()) specs.append(p.fileSpec.c_str(), p.fileSpec.size() + 1);
+  const char* failure = "No file matches \"\1\".\n";
   const std::string* named = &p.fileSpec;
-  int failure = 0;
-  if (!p.fileWords.empty() || !p.fileSpec.empty()) {
-    if (!p.fileSpec.empty()) {
-      fileSpec = specs.size();
-      specs.append(p.fileSpec.c_str(), p.fileSpec.size() + 1);
-    }
-  } else if (!p.listFileName.empty()) {
+  if (specs.empty() && !p.listFileName.empty()) {
+    failure = "No file matches the list \"\1\".\n";
     named = &p.listFileName;
-    failure = 2;
     if (dos.FileExists(p.listFileName)) {
-      failure = 1;
       // Names in the list are taken from the list file's folder.
       CompletedSpec(dos, p.listFileName.c_str(), folder, folder);
       folder.resize(FolderLength(folder));
@@ -104,20 +90,16 @@ void BuildFileList(Program& p, FileList& list) {
       }
       dos.Close(file);
     }
-  } else {
-    failure = 3;
+  } else if (specs.empty()) {
+    failure = "No file matches *.DOC, *.TXT or *.BAT.\n";
     specs.assign("*.DOC\0*.TXT\0*.BAT", 18);
   }
 
   std::string path;
   FoundFile found;
-  bool refused = false;
-  for (size_t at = 0; at < specs.size(); at += std::strlen(specs.c_str() + at) + 1) {
-    CompletedSpec(dos, specs.c_str() + at, folder, path);
-    if (!dos.FindFirstFile(path, found)) {
-      refused = refused || at == fileSpec;
-      continue;
-    }
+  for (const char* spec = specs.c_str(); spec < specs.c_str() + specs.size(); spec = Next(spec)) {
+    CompletedSpec(dos, spec, folder, path);
+    if (!dos.FindFirstFile(path, found)) continue;
     const size_t levels = FolderLength(path);
     // A search finds a name once, so only the files of earlier searches are looked at.
     const size_t earlier = list.entries.size();
@@ -132,13 +114,15 @@ void BuildFileList(Program& p, FileList& list) {
         list.full = true;
         break;
       }
-      list.entries.append(path.c_str(), path.size() + 1);
-      list.entries.append(found.shownName.c_str(), found.shownName.size() + 1);
+      list.entries += path;
+      list.entries += '\0';
+      list.entries += found.shownName;
+      list.entries += '\0';
       ++list.count;
     } while (dos.FindNextFile(found));
   }
-  if (refused || list.count == 0) {
-    PrintLines(m, kNoMatch[failure], *named);
+  if (list.count == 0) {
+    PrintLines(m, failure, *named);
     dos.SetExitCode(1);
     m.runtime.EndProgram();
   }

@@ -30,10 +30,10 @@ const char* FileAt(const FileList& list, int16_t index, const char*& shown);
 void CompletedSpec(Dos& dos, const char* spec, const std::string& folder, std::string& path);
 
 // The list of this run: the file words of the command line (a host's) and the matches of
-// the file specification; else the lines of the last "@" list file, taken from the list
-// file's folder; else *.DOC, *.TXT and *.BAT of the current directory, in that order. Ends
-// the run with a message and exit code 1 when nothing matches, when the file specification
-// matches nothing, or when the list file cannot be read.
+// the file spec; else the lines of the last "@" list file, taken from the list file's folder;
+// else *.DOC, *.TXT and *.BAT of the current directory, in that order. Ends the run with a
+// message naming what matched nothing, and exit code 1, when nothing matches (a list file
+// that cannot be read matches nothing).
 void BuildFileList(Program& p, FileList& list);
 
 }  // namespace kivo

@@ -141,7 +141,7 @@ void LoadConfiguration(Program& p) {
   // "kivo *.log") as its list before the token rules; the rules see the rest.
   std::string rest;
   p.fileWords = p.machine.dos.FileWords(rest);
-  if (!p.fileWords.empty() && !IsFileViewer(p)) {
+  if (p.fileWords.empty() || !IsFileViewer(p)) {
     p.fileWords.clear();
     rest = p.machine.dos.CommandTail();
   }

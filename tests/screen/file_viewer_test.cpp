@@ -232,17 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoMatchCase{"Pattern", "NOMATCH*.XYZ", "No file matches \"NOMATCH*.XYZ\".\n"},
         NoMatchCase{"Defaults", "", "No file matches *.DOC, *.TXT or *.BAT.\n"},
-        NoMatchCase{"MissingListFile", "@NONE.LST", "The list file \"NONE.LST\" cannot be read.\n"},
+        NoMatchCase{"MissingListFile", "@NONE.LST", "No file matches the list \"NONE.LST\".\n"},
         NoMatchCase{"EmptyListFile", "@EMPTY.LST", "No file matches the list \"EMPTY.LST\".\n"},
         NoMatchCase{"AFolderOfNoFiles", "\\NOPE\\", "No file matches \"\\NOPE\\\".\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A host's shell gave files and a pattern that matches nothing: the pattern is refused.
-TEST_F(FileViewerTest, ASpecificationThatMatchesNothingIsRefusedBesideFileWords) {
+// A host's shell gave a file and a pattern that matches nothing: the file is shown.
+TEST_F(FileViewerTest, APatternThatMatchesNothingBesideFileWordsAddsNothing) {
   Install();
   sm.dos.SetCommandWords({"a.txt", "*.XYZ"});
-  EXPECT_EQ(Run(), 1);
-  EXPECT_NE(sm.display.consoleOutput.find("No file matches \"*.XYZ\"."), std::string::npos);
+  sm.keyboard.Key("\x1b");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(p.documentTitle, "A.TXT");
 }
 
 struct RefusalCase {

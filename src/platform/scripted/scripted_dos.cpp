@@ -140,10 +140,7 @@ void ScriptedDos::SetCommandWords(const std::vector<std::string>& words) {
 // With words set, as the host parts them; with a tail alone, as DOS does.
 std::string ScriptedDos::FileWords(std::string& rest) {
   std::string words;
-  rest = commandTail_;
-  if (!commandWords_.empty())
-    SplitFileWords(
-        commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+  SplitFileWords(commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
   return words;
 }
 

@@ -841,7 +841,6 @@ TEST_F(HostDosTest, WordsThatNameFilesComeApartFromTheTail) {
   EXPECT_EQ(withWords.FileWords(rest), std::string("readme.txt\0my notes.txt\0", 24));
   EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");
   EXPECT_EQ(dos->FileWords(rest), "");  // "/m" and "x" name no file
-  EXPECT_EQ(rest, "/m x");
 }
 
 // A file the program reads takes no copy, under any of its names, until it is closed.
