@@ -28,6 +28,16 @@ void DateText(uint16_t date, uint16_t time, std::string& text) {
   text.assign(digits, 14);
 }
 
+void EndWithMessage(Program& p, std::string_view text, std::string_view insert) {
+  Machine& m = p.machine;
+  MoveCursor(m, p.view.pageLines + 5, 1);
+  PrintLines(m, text, insert);
+  m.dos.CloseAll();
+  m.dos.SetExitCode(1);
+  m.runtime.EndProgram();
+  __builtin_unreachable();  // g++ does not carry [[noreturn]] through the virtual call
+}
+
 void OpenNamedFile(Program& p) {
   Machine& m = p.machine;
   p.sourceFile = 0;
@@ -43,15 +53,11 @@ void OpenNamedFile(Program& p) {
   if (result == LineScan::kDone && scan.sawTab && p.convertedCopy != nullptr && !p.convertedCopy(p))
     result = LineScan::kLineTooLong;
   if (result == LineScan::kDone) return;
-  MoveCursor(m, p.view.pageLines + 5, 1);
-  PrintLines(m,
-             result == LineScan::kTooManyLines
-                 ? "\1 has more than 16000 lines; a file may have at most 16000.\n"
-                 : "\1 has a line longer than 32767 characters.\n",
-             p.documentPath);
-  m.dos.CloseAll();
-  m.dos.SetExitCode(1);
-  m.runtime.EndProgram();
+  EndWithMessage(p,
+                 result == LineScan::kTooManyLines
+                     ? "\1 has more than 16000 lines; a file may have at most 16000.\n"
+                     : "\1 has a line longer than 32767 characters.\n",
+                 p.documentPath);
 }
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "program/program.h"
 
@@ -16,6 +17,10 @@ namespace kivo {
 // A file whose table cannot be built is refused: the one-line message is printed on the
 // status row and the run ends with exit code 1, as a document of too many lines does.
 void OpenNamedFile(Program& p);
+
+// Ends the run with exit code 1 after a one-line message on the status row, '\1' in text
+// standing for insert, every file closed: what a file viewer does with nothing to show.
+[[noreturn]] void EndWithMessage(Program& p, std::string_view text, std::string_view insert);
 
 // "MM/DD/YY HH:MM" of a time stamp packed as DOS keeps it (Dos::FileTime), into text.
 void DateText(uint16_t date, uint16_t time, std::string& text);

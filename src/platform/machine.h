@@ -142,14 +142,14 @@ class Dos {
   virtual std::string GetProgramPath() = 0;
   // The command tail as DOS hands it over (on the host: the arguments joined by blanks).
   virtual std::string CommandTail() = 0;
-  // The words of the command line that name existing files, each followed by a NUL, as the
-  // shell passed them (blanks and letter case kept); rest gets the command tail without
-  // them when there are any. A word that begins with "-" or "@", holds "*" or "?", or is HELP
-  // is no such word. A host's shell makes "kivo *.log" into such words; under DOS the command
-  // line is the one tail that CommandTail gives, and there are none.
-  virtual std::string FileWords(std::string& rest) {
+  // The words of the command line that name existing files into words, each followed by a
+  // NUL, as the shell passed them (blanks and letter case kept), and the command tail without
+  // them into rest when there are any. A word that begins with "-" or "@", holds "*" or "?",
+  // or is HELP is no such word. A host's shell makes "kivo *.log" into such words; under DOS
+  // the command line is the one tail that CommandTail gives, and there are none.
+  virtual void FileWords(std::string& words, std::string& rest) {
+    (void)words;
     (void)rest;
-    return {};
   }
   // The directory search (int 21h functions 4Eh and 4Fh): the normal files whose names match
   // pattern ("C:\DOCS\*.TXT", "*" and "?" as DOS compares names), one a call, in the

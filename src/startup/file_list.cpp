@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/console.h"
+#include "document/named_file.h"
 #include "platform/dos_names.h"
 
 namespace kivo {
@@ -65,7 +65,7 @@ void BuildFileList(Program& p, FileList& list) {
   Machine& m = p.machine;
   Dos& dos = m.dos;
   const int32_t room = m.freeStringSpace - kKeptForReading;
-  list.budget = static_cast<size_t>(room > kSmallestList ? room : kSmallestList);
+  const size_t budget = static_cast<size_t>(room > kSmallestList ? room : kSmallestList);
   // The folder names are kept against ("C:\\DOCS\\" under DOS, "" on a host).
   std::string folder = dos.CurrentFolder();
 
@@ -110,10 +110,8 @@ void BuildFileList(Program& p, FileList& list) {
       while (listed < list.entries.c_str() + earlier && path != listed) listed = Next(Next(listed));
       if (listed < list.entries.c_str() + earlier) continue;
       if (list.count == INT16_MAX ||
-          list.entries.size() + path.size() + found.shownName.size() + 2 > list.budget) {
-        list.full = true;
+          list.entries.size() + path.size() + found.shownName.size() + 2 > budget)
         break;
-      }
       list.entries += path;
       list.entries += '\0';
       list.entries += found.shownName;
@@ -121,11 +119,7 @@ void BuildFileList(Program& p, FileList& list) {
       ++list.count;
     } while (dos.FindNextFile(found));
   }
-  if (list.count == 0) {
-    PrintLines(m, failure, *named);
-    dos.SetExitCode(1);
-    m.runtime.EndProgram();
-  }
+  if (list.count == 0) EndWithMessage(p, failure, *named);
 }
 
 }  // namespace kivo

@@ -10,12 +10,12 @@ namespace kivo {
 
 // The files in the order they are shown, in one string: each file's full path (as Open
 // takes it) and a NUL, then the name shown for it when that differs from the path's last
-// level (else nothing) and a NUL. A file found twice (the same path) is listed once.
+// level (else nothing) and a NUL. A file found twice (the same path) is listed once. The
+// list holds what the memory beside the read-ahead window allows; files past that are left
+// out.
 struct FileList {
   std::string entries;
-  size_t budget = 0;  // the most bytes entries may take
   int16_t count = 0;
-  bool full = false;  // files were left out: the list holds what memory allows
 };
 
 // File index (from 1 to count): its path, and in shown the name the user knows it by. Both

@@ -16,7 +16,6 @@ namespace kivo {
 namespace {
 
 constexpr size_t kTitleWidth = 29;
-constexpr int16_t kListPause = 30;  // tenths of a second
 
 }  // namespace
 
@@ -38,10 +37,6 @@ void ViewNamedFiles(Program& p) {
   ViewState& v = p.view;
   FileList list;
   BuildFileList(p, list);
-  if (list.full) {
-    PrintLines(m, "Only the first \1 files are listed.\n", DecimalText(list.count));
-    if (!m.display.TextOnly()) WaitKey(m, v.mousePresent, kListPause);
-  }
   v.documentCount = list.count;
   // The scan reads through the read-ahead window's buffer: taken at its full size once, it
   // leaves no hole in DOS's small heap that later reads would not fit.

@@ -193,14 +193,15 @@ bool Search(uint8_t* record, bool first) {
 // Attribute 0: normal files only (read-only and archived ones too), no directories, hidden
 // or system files, no volume label.
 bool DosSystem::FindFirstFile(std::string_view pattern, FoundFile& found) {
-  if (!ToPathBuffer(pattern) || !Search(searchRecord_, true)) return false;
-  found.name = reinterpret_cast<const char*>(searchRecord_ + 0x1E);
-  found.shownName.clear();
-  return true;
+  return ToPathBuffer(pattern) && FindNext(found, true);
 }
 
 bool DosSystem::FindNextFile(FoundFile& found) {
-  if (!Search(searchRecord_, false)) return false;
+  return FindNext(found, false);
+}
+
+bool DosSystem::FindNext(FoundFile& found, bool first) {
+  if (!Search(searchRecord_, first)) return false;
   found.name = reinterpret_cast<const char*>(searchRecord_ + 0x1E);
   return true;
 }

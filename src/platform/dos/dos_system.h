@@ -53,6 +53,8 @@ class DosSystem : public Dos {
     LineInput lines;  // what ReadLine has read ahead
   };
   File& Known(int handle);
+  // The first or the next entry of the search, its name into found.
+  bool FindNext(FoundFile& found, bool first);
   [[noreturn]] void Fail(uint16_t error, uint16_t place, bool device = false);
 
   Runtime& runtime_;

@@ -177,11 +177,9 @@ std::string HostDos::DosPath(std::string_view hostPath) {
   return DosPathOf(state_->drives, std::string(hostPath));
 }
 
-std::string HostDos::FileWords(std::string& rest) {
-  std::string words;
+void HostDos::FileWords(std::string& words, std::string& rest) {
   SplitFileWords(
       commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
-  return words;
 }
 
 bool HostDos::FileExists(std::string_view name) {

@@ -50,7 +50,7 @@ class HostDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override { return commandTail_; }
-  std::string FileWords(std::string& rest) override;
+  void FileWords(std::string& words, std::string& rest) override;
   // Over the host directory's listing and the DOS names it gives: a pattern with "*" or "?"
   // matches entries by their DOS names (dot files are hidden), in the order of the host
   // names; a name without them is found as LocateHostPath finds it, long names included.

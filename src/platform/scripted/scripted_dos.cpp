@@ -138,10 +138,9 @@ void ScriptedDos::SetCommandWords(const std::vector<std::string>& words) {
 }
 
 // With words set, as the host parts them; with a tail alone, as DOS does.
-std::string ScriptedDos::FileWords(std::string& rest) {
-  std::string words;
-  SplitFileWords(commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
-  return words;
+void ScriptedDos::FileWords(std::string& words, std::string& rest) {
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
 }
 
 void ScriptedDos::SetFileTime(std::string_view path, uint16_t date, uint16_t time) {

@@ -63,7 +63,7 @@ class ScriptedDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override { return programPath_; }
   std::string CommandTail() override { return commandTail_; }
-  std::string FileWords(std::string& rest) override;
+  void FileWords(std::string& words, std::string& rest) override;
   // The files of the pattern's directory in the order of their names.
   bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
   bool FindNextFile(FoundFile& found) override;

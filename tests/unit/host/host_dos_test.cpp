@@ -837,10 +837,12 @@ TEST_F(HostDosTest, WordsThatNameFilesComeApartFromTheTail) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   HostDos withWords(runtime, static_cast<int>(argv.size()), argv.data());
-  std::string rest;
-  EXPECT_EQ(withWords.FileWords(rest), std::string("readme.txt\0my notes.txt\0", 24));
+  std::string fileWords, rest;
+  withWords.FileWords(fileWords, rest);
+  EXPECT_EQ(fileWords, std::string("readme.txt\0my notes.txt\0", 24));
   EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");
-  EXPECT_EQ(dos->FileWords(rest), "");  // "/m" and "x" name no file
+  dos->FileWords(fileWords, rest);
+  EXPECT_EQ(fileWords, "");  // "/m" and "x" name no file
 }
 
 // A file the program reads takes no copy, under any of its names, until it is closed.
