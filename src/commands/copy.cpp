@@ -65,7 +65,10 @@ char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
 bool SameDosName(std::string_view completed, std::string_view path) {
   if (!completed.empty() && completed.back() == '.') completed.remove_suffix(1);
   if (!path.empty() && path.back() == '.') path.remove_suffix(1);
-  return !path.empty() && UpperAscii(completed) == UpperAscii(path);
+  if (path.empty() || path.size() != completed.size()) return false;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (UpperAsciiChar(path[i]) != UpperAsciiChar(completed[i])) return false;
+  return true;
 }
 
 // A completed name of a file being read: the program's own executable, or the named file

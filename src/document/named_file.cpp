@@ -7,24 +7,15 @@
 
 namespace kivo {
 
-namespace {
-
-// Two digits and the separator after them: the next field.
-char* PutTwoDigits(char* at, unsigned value) {
-  at[0] = static_cast<char>('0' + value / 10 % 10);
-  at[1] = static_cast<char>('0' + value % 10);
-  return at + 3;
-}
-
-}  // namespace
-
 void DateText(uint16_t date, uint16_t time, std::string& text) {
+  const unsigned day = date, clock = time;
+  const unsigned fields[5] = {day >> 5 & 15, day & 31, ((day >> 9) + 80) % 100, clock >> 11,
+                              clock >> 5 & 63};
   char digits[] = "00/00/00 00:00";
-  char* at = PutTwoDigits(digits, date >> 5 & 15);
-  at = PutTwoDigits(at, date & 31);
-  at = PutTwoDigits(at, ((date >> 9) + 80) % 100);
-  at = PutTwoDigits(at, time >> 11);
-  PutTwoDigits(at, time >> 5 & 63);
+  for (int k = 0; k < 5; ++k) {
+    digits[3 * k] = static_cast<char>('0' + fields[k] / 10 % 10);
+    digits[3 * k + 1] = static_cast<char>('0' + fields[k] % 10);
+  }
   text.assign(digits, 14);
 }
 
@@ -40,7 +31,6 @@ void EndWithMessage(Program& p, std::string_view text, std::string_view insert) 
 
 void OpenNamedFile(Program& p) {
   Machine& m = p.machine;
-  p.sourceFile = 0;
   p.copySource = nullptr;
   p.documentFile = m.dos.Open(p.documentPath, FileMode::Binary);
   uint16_t date = 0, time = 0;

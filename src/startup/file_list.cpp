@@ -44,14 +44,10 @@ const char* FileAt(const FileList& list, int16_t index, const char*& shown) {
 }
 
 void CompletedSpec(Dos& dos, const char* spec, const std::string& folder, std::string& path) {
-  if (spec[0] != '\0' && spec[1] == ':') {
-    path.assign(spec);
-  } else {
-    // From the root: on the folder's drive, where it names one.
-    const bool drive = folder.size() >= 2 && folder[1] == ':';
-    path.assign(folder, 0, !IsSeparator(spec[0]) ? folder.size() : drive ? 2 : 0);
-    path += spec;
-  }
+  // A name with its drive or from the root is not in the folder.
+  const bool inFolder = !IsSeparator(spec[0]) && (spec[0] == '\0' || spec[1] != ':');
+  path.assign(folder, 0, inFolder ? folder.size() : 0);
+  path += spec;
   // A folder's files: the name ends in a separator or a colon, or names a directory.
   const char last = path.back();
   if (IsSeparator(last) || last == ':') {
@@ -72,6 +68,7 @@ void BuildFileList(Program& p, FileList& list) {
   // The file specs, each followed by a NUL: the file words and the file spec; else a list
   // file's lines; else the three patterns. The message names what matched nothing.
   std::string& specs = p.fileWords;
+  std::string path;
   if (!p.fileSpec.empty()) specs.append(p.fileSpec.c_str(), p.fileSpec.size() + 1);
   const char* failure = "No file matches \"\1\".\n";
   const std::string* named = &p.fileSpec;
@@ -83,10 +80,9 @@ void BuildFileList(Program& p, FileList& list) {
       CompletedSpec(dos, p.listFileName.c_str(), folder, folder);
       folder.resize(FolderLength(folder));
       const int file = dos.Open(p.listFileName, FileMode::Input);
-      std::string line;
-      while (dos.ReadLine(file, line)) {
-        line.erase(line.find_last_not_of(' ') + 1);  // blanks behind a name are no part of it
-        if (!line.empty()) specs.append(line.c_str(), line.size() + 1);
+      while (dos.ReadLine(file, path)) {
+        path.erase(path.find_last_not_of(' ') + 1);  // blanks behind a name are no part of it
+        if (!path.empty()) specs.append(path.c_str(), path.size() + 1);
       }
       dos.Close(file);
     }
@@ -95,7 +91,6 @@ void BuildFileList(Program& p, FileList& list) {
     specs.assign("*.DOC\0*.TXT\0*.BAT", 18);
   }
 
-  std::string path;
   FoundFile found;
   for (const char* spec = specs.c_str(); spec < specs.c_str() + specs.size(); spec = Next(spec)) {
     CompletedSpec(dos, spec, folder, path);
@@ -107,8 +102,9 @@ void BuildFileList(Program& p, FileList& list) {
       path.resize(levels);
       path += found.name;
       const char* listed = list.entries.c_str();
-      while (listed < list.entries.c_str() + earlier && path != listed) listed = Next(Next(listed));
-      if (listed < list.entries.c_str() + earlier) continue;
+      const char* const last = listed + earlier;
+      while (listed < last && path != listed) listed = Next(Next(listed));
+      if (listed < last) continue;
       if (list.count == INT16_MAX ||
           list.entries.size() + path.size() + found.shownName.size() + 2 > budget)
         break;

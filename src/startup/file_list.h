@@ -23,8 +23,8 @@ struct FileList {
 const char* FileAt(const FileList& list, int16_t index, const char*& shown);
 
 // A file spec as a path into path, taken from folder (Dos::CurrentFolder, or a list
-// file's folder; path may be folder itself): a name without drive and folder is in folder,
-// one from the root ("\X") on folder's drive; a name with its drive stays as it is. A folder (a
+// file's folder; path may be folder itself): a name without drive and folder is in folder;
+// a name with its drive, or from the root ("\X", the current drive's), stays as it is. A folder (a
 // name that ends in "\", "/" or ":", or names a directory) becomes its "*.*". Names keep their
 // length and letter case, so that a host finds long names as they are.
 void CompletedSpec(Dos& dos, const char* spec, const std::string& folder, std::string& path);

@@ -17,19 +17,30 @@ namespace {
 
 constexpr size_t kTitleWidth = 29;
 
+// Writes n in decimal into the characters before end; returns where its first digit is.
+char* DigitsBefore(char* end, unsigned n) {
+  do *--end = static_cast<char>('0' + n % 10);
+  while ((n /= 10) != 0);
+  return end;
+}
+
 }  // namespace
 
 void FileTitle(std::string_view name, int16_t index, int16_t count, std::string& title) {
-  // " index/count", written from its end backwards.
-  char place[14];
-  size_t at = sizeof place;
-  for (int16_t n = count, part = 0; count > 1 && part < 2; n = index, ++part) {
-    do place[--at] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) > 0);
-    place[--at] = part == 0 ? '/' : ' ';
+  // Written from its end backwards: " index/count", then as much of the name as fits.
+  char text[kTitleWidth + 13];
+  char* const end = text + sizeof text;
+  char* at = end;
+  if (count > 1) {
+    at = DigitsBefore(at, static_cast<uint16_t>(count));
+    *--at = '/';
+    at = DigitsBefore(at, static_cast<uint16_t>(index));
+    *--at = ' ';
   }
-  title.assign(name.data(), std::min(name.size(), kTitleWidth - (sizeof place - at)));
-  title.append(place + at, sizeof place - at);
+  const size_t kept = std::min(name.size(), kTitleWidth - static_cast<size_t>(end - at));
+  at -= kept;
+  std::copy_n(name.data(), kept, at);
+  title.assign(at, static_cast<size_t>(end - at));
 }
 
 void ViewNamedFiles(Program& p) {
