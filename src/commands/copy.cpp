@@ -110,52 +110,46 @@ void CopyDialog(Program& p, std::string_view modeWord) {
 
   std::string name;
   std::string openMode = "O";
-  if (modeWord == "COPY") {
+  const bool copy = modeWord == "COPY";
+  if (copy) {
     MoveCursor(m, row, 1);
     SetBarColors(p);
     ClearToLineEnd(m);
     PrintText(m, kAskFileName, false);
     name = EditField(m, p.view.mousePresent, 30, row, "", 40, p.colors.barColors.fg,
                      p.colors.barColors.bg);
-
-    // The name is completed first, so that the question below and the write both name the
-    // file that will be opened. The executable holds the document being read, so writing to
-    // it would destroy it; a directory completes to "*.*", no file to write; and only a file
-    // or a DOS device takes a copy.
-    int16_t status = 0;
-    EXTFSPEC(m.dos, name, "", name, status);
-    bool wildcard = name.find_first_of("*?") != std::string::npos;
-    if (status != 0 || wildcard || IsFileBeingRead(p, name) || !m.dos.IsCopyTarget(name)) {
-      RefuseName(p);
-      return;
-    }
-
-    if (m.dos.FileExists(name)) {
-      MoveCursor(m, row, 1);
-      PrintText(m, std::string(80, ' '), false);
-      MoveCursor(m, row, 1);
-      PrintText(m, kAskExisting, false);
-      char answer = ReadChoice(p, "AO\x1b", false);
-      if (answer == kKeyEsc) {
-        SetTextColors(p);
-        return;
-      }
-      openMode = answer == 'A' ? "A" : "O";
-    }
   } else {
     name = p.printer.port;
     openMode = "A";
-    // A port that names a file is appended to: never the file being read.
-    if (DeviceName(name).empty()) {
-      std::string completed;
-      int16_t status = 0;
-      EXTFSPEC(m.dos, name, "", completed, status);
-      if ((status == 0 && IsFileBeingRead(p, completed)) ||
-          (m.dos.FileExists(name) && !m.dos.IsCopyTarget(name))) {
-        RefuseName(p);
-        return;
-      }
+  }
+
+  // A typed name is completed first, so that the question below and the write both name the
+  // file that will be opened; a port that names a file (appended to) is checked the same way.
+  // A file being read would be destroyed by the write; a directory completes to "*.*", no
+  // file to write; and only a file or a DOS device takes a copy.
+  if (copy || DeviceName(name).empty()) {
+    std::string completed;
+    int16_t status = 0;
+    EXTFSPEC(m.dos, name, "", completed, status);
+    if (status != 0 || HasWildcard(completed) || IsFileBeingRead(p, completed) ||
+        !m.dos.IsCopyTarget(completed)) {
+      RefuseName(p);
+      return;
     }
+    if (copy) name = completed;
+  }
+
+  if (copy && m.dos.FileExists(name)) {
+    MoveCursor(m, row, 1);
+    PrintText(m, std::string(80, ' '), false);
+    MoveCursor(m, row, 1);
+    PrintText(m, kAskExisting, false);
+    char answer = ReadChoice(p, "AO\x1b", false);
+    if (answer == kKeyEsc) {
+      SetTextColors(p);
+      return;
+    }
+    openMode = answer == 'A' ? "A" : "O";
   }
 
   if (choice == 'F') {

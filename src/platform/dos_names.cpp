@@ -2,6 +2,7 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kivo {
 
@@ -69,7 +70,7 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
 void SplitFileWords(std::string_view words, const std::function<bool(std::string_view)>& namesFile,
                     std::string& fileWords, std::string& rest) {
   fileWords.clear();
-  rest.clear();
+  std::string others;
   for (size_t at = 0; at < words.size();) {
     const size_t end = std::min(words.find('\0', at), words.size());
     const std::string_view word = words.substr(at, end - at);
@@ -79,10 +80,11 @@ void SplitFileWords(std::string_view words, const std::function<bool(std::string
       fileWords += word;
       fileWords += '\0';
     } else {
-      if (!rest.empty()) rest += ' ';
-      rest += word;
+      if (!others.empty()) others += ' ';
+      others += word;
     }
   }
+  if (!fileWords.empty()) rest = std::move(others);
 }
 
 std::string DeviceName(std::string_view name, std::string* directory) {

@@ -26,7 +26,8 @@ int DriveNumber(std::string_view drive);
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 // Command-line words (each followed by a NUL) parted into those that name existing files,
-// and the rest joined by blanks, as Dos::FileWords gives them.
+// and the rest joined by blanks (into rest only when some word names a file), as
+// Dos::FileWords gives them.
 // A word that begins with "-" or "@", holds "*" or "?", or is HELP in any case is left to the
 // rest whatever namesFile says; a device name is no file.
 void SplitFileWords(std::string_view words, const std::function<bool(std::string_view)>& namesFile,

@@ -139,11 +139,13 @@ void LoadConfiguration(Program& p) {
   std::string defaults = DefaultsFromSlot(p.slots.defaults);
   // A file viewer on a host takes the words that name existing files (what a shell makes of
   // "kivo *.log") as its list before the token rules; the rules see the rest.
-  const std::string whole = p.machine.dos.CommandTail();
-  std::string rest;
-  p.machine.dos.FileWords(p.fileWords, rest);
-  if (!p.fileWords.empty() && !IsFileViewer(p)) p.fileWords.clear();
-  std::string tail = CommandTailText(p.fileWords.empty() ? std::string_view(whole) : rest);
+  std::string tail = p.machine.dos.CommandTail();
+  p.machine.dos.FileWords(p.fileWords, tail);
+  if (!p.fileWords.empty() && !IsFileViewer(p)) {
+    p.fileWords.clear();
+    tail = p.machine.dos.CommandTail();
+  }
+  tail = CommandTailText(tail);
   HandleLongOptions(p, defaults, tail);
 
   std::string tokens[kTokenSlots];

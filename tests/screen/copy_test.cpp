@@ -496,6 +496,26 @@ TEST_P(RefusalTest, ShowsTheInvalidNameMessageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Names, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A printer port that names a file is appended to, so it is checked as a typed copy target:
+// a port that no copy may take is refused before anything is opened.
+TEST_F(CopyTest, APrinterPortThatNoCopyMayTakeIsRefused) {
+  LoadDocument(30);
+  sm.dos.AddDirectory("C:\\DOCS");
+  for (const char* port : {"kivo.exe", "C:\\Kivo.Exe", "docs", "*.txt", "my+file", "nodir\\x.txt"}) {
+    SCOPED_TRACE(port);
+    p.printer.port = port;
+    std::string executable = Executable();
+    size_t opens = Opens();
+    const int beeps = sm.display.beeps;
+    sm.keyboard.Type("f").Pause(1).Type("z");
+    Dialog("PRINT");
+    EXPECT_EQ(Row(25), Padded("Invalid file name; try Alt-C again with new name"));
+    EXPECT_EQ(sm.display.beeps, beeps + 1);
+    EXPECT_EQ(Opens(), opens);
+    EXPECT_EQ(Executable(), executable);
+  }
+}
+
 TEST_F(CopyTest, AKeyEndsTheInvalidNameMessageEarly) {
   LoadDocument(30);
   double start = sm.clock.now;

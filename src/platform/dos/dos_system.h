@@ -61,7 +61,7 @@ class DosSystem : public Dos {
   File files_[kMaxHandles];
   // The directory search's own record, lent to DOS as the transfer area for each call: the
   // search's state, then the entry found (attribute at 15h, name at 1Eh).
-  uint8_t searchRecord_[43] = {};
+  uint8_t searchRecord_[43];  // written by FindFirstFile before any use
   int exitCode_ = 0;
 };
 

@@ -843,6 +843,7 @@ TEST_F(HostDosTest, WordsThatNameFilesComeApartFromTheTail) {
   EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");
   dos->FileWords(fileWords, rest);
   EXPECT_EQ(fileWords, "");  // "/m" and "x" name no file
+  EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");  // and rest is left as it was
 }
 
 // A file the program reads takes no copy, under any of its names, until it is closed.
