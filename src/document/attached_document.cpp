@@ -57,16 +57,13 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
 }
 
 bool IsFileViewer(Program& p) {
-  if (p.fileViewer < 0) {
-    // Block 2's length, read as the document's loader reads the tail: a tail too short for
-    // it ends the run where the loader would.
-    Machine& m = p.machine;
-    const int handle = m.dos.Open(m.dos.GetProgramPath(), FileMode::Binary);
-    const std::string length = ReadExact(m, handle, TailBlockOffset(m, handle, kDocumentBlock), 4);
-    p.fileViewer = ReadInt32LE(length.data()) == kNoDocumentBlockLength;
-    m.dos.Close(handle);
-  }
-  return p.fileViewer == 1;
+  // Block 2's length, read as the document's loader reads the tail: a tail too short for it
+  // ends the run where the loader would.
+  Machine& m = p.machine;
+  const int handle = m.dos.Open(m.dos.GetProgramPath(), FileMode::Binary);
+  const std::string length = ReadExact(m, handle, TailBlockOffset(m, handle, kDocumentBlock), 4);
+  m.dos.Close(handle);
+  return ReadInt32LE(length.data()) == kNoDocumentBlockLength;
 }
 
 void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_view dateSlot) {

@@ -8,12 +8,12 @@
 namespace kivo {
 
 void DateText(uint16_t date, uint16_t time, std::string& text) {
-  const unsigned day = date, clock = time;
-  const unsigned fields[5] = {day >> 5 & 15, day & 31, ((day >> 9) + 80) % 100, clock >> 11,
-                              clock >> 5 & 63};
+  const uint8_t fields[5] = {static_cast<uint8_t>(date >> 5 & 15), static_cast<uint8_t>(date & 31),
+                             static_cast<uint8_t>(((date >> 9) + 80) % 100),
+                             static_cast<uint8_t>(time >> 11), static_cast<uint8_t>(time >> 5 & 63)};
   char digits[] = "00/00/00 00:00";
   for (int k = 0; k < 5; ++k) {
-    digits[3 * k] = static_cast<char>('0' + fields[k] / 10 % 10);
+    digits[3 * k] = static_cast<char>('0' + fields[k] / 10);
     digits[3 * k + 1] = static_cast<char>('0' + fields[k] % 10);
   }
   text.assign(digits, 14);

@@ -157,7 +157,6 @@ struct Program {
   // table (false: refused, a line too long); null where there is none (the DOS build, which
   // shows a file as it is).
   bool (*convertedCopy)(Program& p) = nullptr;
-  int8_t fileViewer = -1;  // the executable carries no document: 1; carries one: 0; -1 unknown
   std::string keyText;     // the raw string of the key the command loop dispatches
 };
 

@@ -6,9 +6,7 @@
 #include <algorithm>
 
 #include "document/named_file.h"
-#include "platform/console.h"
 #include "startup/file_list.h"
-#include "text/input_field.h"
 #include "viewer/view_document.h"
 
 namespace kivo {
@@ -18,7 +16,7 @@ namespace {
 constexpr size_t kTitleWidth = 29;
 
 // Writes n in decimal into the characters before end; returns where its first digit is.
-char* DigitsBefore(char* end, unsigned n) {
+char* DigitsBefore(char* end, uint16_t n) {
   do *--end = static_cast<char>('0' + n % 10);
   while ((n /= 10) != 0);
   return end;
@@ -64,15 +62,7 @@ void ViewNamedFiles(Program& p) {
     v.foundLine = 0;
     v.foundPosition = 0;
     int16_t result = ViewDocument(p, startLine);
-    if (m.display.TextOnly()) {
-      result = 1;  // every file's text, in turn
-    } else if (result != 0) {
-      // The next file is read while the screen still shows this one.
-      SetColors(m, p.colors.barColors.fg, p.colors.barColors.bg);
-      MoveCursor(m, v.pageLines + 5, 1);
-      ClearToLineEnd(m);
-      PrintText(m, "Reading file...", false);
-    }
+    if (m.display.TextOnly()) result = 1;  // every file's text, in turn
     if (result == 0) break;
     startLine = 1;
     index = static_cast<int16_t>(index + result);
