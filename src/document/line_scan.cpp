@@ -23,9 +23,7 @@ LineScan ScanLineTable(Program& p) {
   table(0) = -1;
   p.view.documentBase = 0;
 
-  std::string& chunk = p.window.windowBytes;
-  p.window.windowFirst = 0;
-  p.window.windowLast = 0;
+  std::string& chunk = p.window.windowBytes;  // the window is emptied before it is next read
   chunk.resize(kScanBytes);
 
   int16_t lines = 0;      // lines ended so far
@@ -89,7 +87,6 @@ LineScan ScanLineTable(Program& p) {
     table(++lines) = textEnd;
     table.SetShortEnd(lines);
   }
-  chunk.clear();
   p.view.lineCount = lines;
   p.view.longestLine = longest;
   p.textEnd = textEnd;

@@ -17,8 +17,8 @@ struct LineScan {
 // with their short-end marks. A line ends in CR LF, LF or CR; a last line needs no line end;
 // the first Ctrl-Z ends the text (it and what follows are no line); an empty text is one
 // empty line. More than 16,000 lines, or a line of more than 32,767 characters, stops the
-// scan at once, so that a huge file is not read to its end. The read-ahead window is left
-// empty: its buffer holds the reads.
+// scan at once, so that a huge file is not read to its end. The reads go through the
+// read-ahead window's buffer, which ViewDocument takes as empty.
 LineScan ScanLineTable(Program& p);
 
 }  // namespace kivo

@@ -7,7 +7,8 @@
 
 namespace kivo {
 
-void DateText(uint16_t date, uint16_t time, std::string& text) {
+void DateText(uint32_t stamp, std::string& text) {
+  const uint16_t date = static_cast<uint16_t>(stamp >> 16), time = static_cast<uint16_t>(stamp);
   const uint8_t fields[5] = {static_cast<uint8_t>(date >> 5 & 15), static_cast<uint8_t>(date & 31),
                              static_cast<uint8_t>(((date >> 9) + 80) % 100),
                              static_cast<uint8_t>(time >> 11), static_cast<uint8_t>(time >> 5 & 63)};
@@ -33,9 +34,8 @@ void OpenNamedFile(Program& p) {
   Machine& m = p.machine;
   p.copySource = nullptr;
   p.documentFile = m.dos.Open(p.documentPath, FileMode::Binary);
-  uint16_t date = 0, time = 0;
   p.documentDate.clear();
-  if (m.dos.FileTime(p.documentFile, date, time)) DateText(date, time, p.documentDate);
+  if (const uint32_t stamp = m.dos.FileTime(p.documentFile)) DateText(stamp, p.documentDate);
   const LineScan scan = ScanLineTable(p);
   LineScan::Result result = scan.result;
   // A tab shown as its glyph makes program text unreadable: where the platform can, the

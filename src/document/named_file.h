@@ -22,7 +22,7 @@ void OpenNamedFile(Program& p);
 // standing for insert, every file closed: what a file viewer does with nothing to show.
 [[noreturn]] void EndWithMessage(Program& p, std::string_view text, std::string_view insert);
 
-// "MM/DD/YY HH:MM" of a time stamp packed as DOS keeps it (Dos::FileTime), into text.
-void DateText(uint16_t date, uint16_t time, std::string& text);
+// "MM/DD/YY HH:MM" of a time stamp packed as Dos::FileTime gives it (not 0), into text.
+void DateText(uint32_t stamp, std::string& text);
 
 }  // namespace kivo

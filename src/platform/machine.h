@@ -178,10 +178,10 @@ class Dos {
     return 0;
   }
   virtual int32_t Length(int handle) = 0;
-  // When an open file was last changed, packed as DOS keeps it (int 21h function 5700h):
-  // date = (year - 1980) << 9 | month << 5 | day, time = hours << 11 | minutes << 5 |
-  // seconds / 2. False for a device, or when the system cannot tell.
-  virtual bool FileTime(int handle, uint16_t& date, uint16_t& time) = 0;
+  // When an open file was last changed, as date << 16 | time packed as DOS keeps them (int
+  // 21h function 5700h): date = (year - 1980) << 9 | month << 5 | day, time = hours << 11 |
+  // minutes << 5 | seconds / 2. 0 (no date) for a device, or when the system cannot tell.
+  virtual uint32_t FileTime(int handle) = 0;
   // Reads up to count bytes from position (from 1); returns how many arrived (short at the end).
   virtual int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) = 0;
   // Reads the next text line without its line end; false at the end of the file.

@@ -17,7 +17,7 @@ int64_t LineLength(const Program& p, int i) {
 }
 
 int64_t LineEnd(const Program& p, int i) {
-  return int64_t{p.lineTable(i)} + LineEndBytes(p, i) - 1;
+  return LineStart(p, i + 1) - 1;  // the byte before the next line's first
 }
 
 }  // namespace kivo

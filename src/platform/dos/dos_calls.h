@@ -162,15 +162,16 @@ inline bool FindNext() {
   return !cf;
 }
 
-// Function 5700h: the date and time of a handle's file; false when DOS refuses.
-inline bool FileTime(uint16_t handle, uint16_t& date, uint16_t& time) {
-  uint16_t ax = 0x5700;
+// Function 5700h: the date and time of a handle's file, date << 16 | time; 0 when DOS
+// refuses.
+inline uint32_t FileTime(uint16_t handle) {
+  uint16_t ax = 0x5700, date, time;
   bool cf;
   asm volatile("int $0x21"
                : "+a"(ax), "=c"(time), "=d"(date), "=@ccc"(cf)
                : "b"(handle)
                : "memory");
-  return !cf;
+  return cf ? 0 : uint32_t{date} << 16 | time;
 }
 
 [[noreturn]] inline void Terminate(uint8_t code) {

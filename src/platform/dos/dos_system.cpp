@@ -321,9 +321,8 @@ int32_t DosSystem::Length(int handle) {
   return end;
 }
 
-bool DosSystem::FileTime(int handle, uint16_t& date, uint16_t& time) {
-  File& file = Known(handle);
-  return !file.device && dos::FileTime(static_cast<uint16_t>(handle), date, time);
+uint32_t DosSystem::FileTime(int handle) {
+  return Known(handle).device ? 0 : dos::FileTime(static_cast<uint16_t>(handle));
 }
 
 int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {

@@ -479,19 +479,21 @@ int32_t HostDos::Length(int handle) {
   return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
-bool HostDos::FileTime(int handle, uint16_t& date, uint16_t& time) {
+uint32_t HostDos::FileTime(int handle) {
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   struct stat st;
-  if (it->second.kind != State::Kind::kFile || fstat(it->second.fd, &st) != 0) return false;
+  if (it->second.kind != State::Kind::kFile || fstat(it->second.fd, &st) != 0) return 0;
   struct tm local;
-  if (localtime_r(&st.st_mtime, &local) == nullptr) return false;
+  if (localtime_r(&st.st_mtime, &local) == nullptr) return 0;
   // DOS dates run from 1980 to 2107.
-  int year = std::clamp(local.tm_year + 1900, 1980, 2107) - 1980;
-  date = static_cast<uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-  return true;
+  const uint32_t year = static_cast<uint32_t>(std::clamp(local.tm_year + 1900, 1980, 2107) - 1980);
+  const uint32_t date = year << 9 | static_cast<uint32_t>(local.tm_mon + 1) << 5 |
+                        static_cast<uint32_t>(local.tm_mday);
+  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 |
+                                              local.tm_sec / 2);
+  return date << 16 | time;
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {

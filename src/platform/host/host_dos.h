@@ -61,7 +61,7 @@ class HostDos : public Dos {
   int Open(std::string_view name, FileMode mode) override;
   int OpenMemoryFile(std::string bytes) override;
   int32_t Length(int handle) override;
-  bool FileTime(int handle, uint16_t& date, uint16_t& time) override;
+  uint32_t FileTime(int handle) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;

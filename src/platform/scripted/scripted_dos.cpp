@@ -335,16 +335,12 @@ bool ScriptedDos::FindNextFile(FoundFile& found) {
   return true;
 }
 
-bool ScriptedDos::FileTime(int handle, uint16_t& date, uint16_t& time) {
+uint32_t ScriptedDos::FileTime(int handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
-  if (!files_.count(it->second.key)) return false;
+  if (!files_.count(it->second.key)) return 0;
   auto stamp = fileTimes_.find(it->second.key);
-  const uint32_t packed =
-      stamp != fileTimes_.end() ? stamp->second : 0x5D945000u;  // 12/20/26 10:00
-  date = static_cast<uint16_t>(packed >> 16);
-  time = static_cast<uint16_t>(packed);
-  return true;
+  return stamp != fileTimes_.end() ? stamp->second : 0x5D945000u;  // 12/20/26 10:00
 }
 
 int ScriptedDos::Open(std::string_view name, FileMode mode) {

@@ -869,12 +869,10 @@ TEST_F(HostDosTest, FileTimeIsTheLocalTimeOfTheLastChange) {
   struct timeval times[2] = {{mktime(&stamp), 0}, {mktime(&stamp), 0}};
   ASSERT_EQ(utimes((root + "/docs/readme.txt").c_str(), times), 0);
   int handle = dos->Open("README.TXT", FileMode::Binary);
-  uint16_t date = 0, time = 0;
-  ASSERT_TRUE(dos->FileTime(handle, date, time));
-  EXPECT_EQ(date, (46 << 9) | (12 << 5) | 20);
-  EXPECT_EQ(time, (10 << 11) | (7 << 5) | 2);
+  EXPECT_EQ(dos->FileTime(handle), uint32_t{(46 << 9) | (12 << 5) | 20} << 16 |
+                                       ((10 << 11) | (7 << 5) | 2));
   dos->Close(handle);
-  EXPECT_FALSE(dos->FileTime(dos->Open("NUL", FileMode::Output), date, time));
+  EXPECT_EQ(dos->FileTime(dos->Open("NUL", FileMode::Output)), 0u);
   dos->CloseAll();
 }
 
