@@ -62,20 +62,21 @@ char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
 
 // A completed name that DOS would take as the file at path. A final "." (a name without
 // extension, as EXTFSPEC leaves it) names the same file as the name without it.
-bool SameDosName(std::string_view completed, std::string_view path) {
-  if (!completed.empty() && completed.back() == '.') completed.remove_suffix(1);
-  if (!path.empty() && path.back() == '.') path.remove_suffix(1);
-  if (path.empty() || path.size() != completed.size()) return false;
-  for (size_t i = 0; i < path.size(); ++i)
-    if (UpperAsciiChar(path[i]) != UpperAsciiChar(completed[i])) return false;
-  return true;
+bool SameDosName(const char* completed, const char* path) {
+  if (*path == '\0') return false;
+  for (;; ++completed, ++path) {
+    const char a = completed[0] == '.' && completed[1] == '\0' ? '\0' : completed[0];
+    const char b = path[0] == '.' && path[1] == '\0' ? '\0' : path[0];
+    if (UpperAsciiChar(a) != UpperAsciiChar(b)) return false;
+    if (a == '\0') return true;
+  }
 }
 
 // A completed name of a file being read: the program's own executable, or the named file
 // viewed as file 1. Writing to either would destroy what is being shown.
-bool IsFileBeingRead(Program& p, std::string_view completed) {
-  return SameDosName(completed, p.machine.dos.GetProgramPath()) ||
-         SameDosName(completed, p.documentPath);
+bool IsFileBeingRead(Program& p, const std::string& completed) {
+  return SameDosName(completed.c_str(), p.machine.dos.GetProgramPath().c_str()) ||
+         SameDosName(completed.c_str(), p.documentPath.c_str());
 }
 
 // The refusal of a target name: beep, the message for up to 5 seconds.
@@ -124,15 +125,17 @@ void CopyDialog(Program& p, std::string_view modeWord) {
   }
 
   // A typed name is completed first, so that the question below and the write both name the
-  // file that will be opened; a port that names a file (appended to) is checked the same way.
-  // A file being read would be destroyed by the write; a directory completes to "*.*", no
-  // file to write; and only a file or a DOS device takes a copy.
+  // file that will be opened. A file being read would be destroyed by the write; a directory
+  // completes to "*.*", no file to write; and only a file or a DOS device takes a copy. A
+  // port that names an existing file (appended to) is checked the same way; any other port
+  // is opened as it is, and a bad name fails there.
   if (copy || DeviceName(name).empty()) {
     std::string completed;
     int16_t status = 0;
     EXTFSPEC(m.dos, name, "", completed, status);
-    if (status != 0 || HasWildcard(completed) || IsFileBeingRead(p, completed) ||
-        !m.dos.IsCopyTarget(completed)) {
+    if ((copy || (status == 0 && m.dos.FileExists(completed))) &&
+        (status != 0 || HasWildcard(completed) || IsFileBeingRead(p, completed) ||
+         !m.dos.IsCopyTarget(completed))) {
       RefuseName(p);
       return;
     }
