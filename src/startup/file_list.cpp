@@ -28,9 +28,17 @@ const char* Next(const char* s) {
   return s + std::strlen(s) + 1;
 }
 
+// text and its NUL at the end of texts.
+void AddText(std::string& texts, const std::string& text) {
+  texts.append(text.c_str(), text.size() + 1);
+}
+
 // The length of path's folder: up to its last separator or drive colon.
-size_t FolderLength(std::string_view path) {
-  return path.find_last_of("\\/:") + 1;
+size_t FolderLength(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i)
+    if (IsSeparator(path[i]) || path[i] == ':') length = i + 1;
+  return length;
 }
 
 }  // namespace
@@ -69,7 +77,7 @@ void BuildFileList(Program& p, FileList& list) {
   // file's lines; else the three patterns. The message names what matched nothing.
   std::string& specs = p.fileWords;
   std::string path;
-  if (!p.fileSpec.empty()) specs.append(p.fileSpec.c_str(), p.fileSpec.size() + 1);
+  if (!p.fileSpec.empty()) AddText(specs, p.fileSpec);
   const char* failure = "No file matches \"\1\".\n";
   const std::string* named = &p.fileSpec;
   if (specs.empty() && !p.listFileName.empty()) {
@@ -78,11 +86,11 @@ void BuildFileList(Program& p, FileList& list) {
     if (dos.FileExists(p.listFileName)) {
       // Names in the list are taken from the list file's folder.
       CompletedSpec(dos, p.listFileName.c_str(), folder, folder);
-      folder.resize(FolderLength(folder));
+      folder.resize(FolderLength(folder.c_str()));
       const int file = dos.Open(p.listFileName, FileMode::Input);
       while (dos.ReadLine(file, path)) {
         path.erase(path.find_last_not_of(' ') + 1);  // blanks behind a name are no part of it
-        if (!path.empty()) specs.append(path.c_str(), path.size() + 1);
+        if (!path.empty()) AddText(specs, path);
       }
       dos.Close(file);
     }
@@ -95,7 +103,7 @@ void BuildFileList(Program& p, FileList& list) {
   for (const char* spec = specs.c_str(); spec < specs.c_str() + specs.size(); spec = Next(spec)) {
     CompletedSpec(dos, spec, folder, path);
     if (!dos.FindFirstFile(path, found)) continue;
-    const size_t levels = FolderLength(path);
+    const size_t levels = FolderLength(path.c_str());
     // A search finds a name once, so only the files of earlier searches are looked at.
     const size_t earlier = list.entries.size();
     do {
@@ -108,10 +116,8 @@ void BuildFileList(Program& p, FileList& list) {
       if (list.count == INT16_MAX ||
           list.entries.size() + path.size() + found.shownName.size() + 2 > budget)
         break;
-      list.entries += path;
-      list.entries += '\0';
-      list.entries += found.shownName;
-      list.entries += '\0';
+      AddText(list.entries, path);
+      AddText(list.entries, found.shownName);
       ++list.count;
     } while (dos.FindNextFile(found));
   }

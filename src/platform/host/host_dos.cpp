@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
+#include "platform/host/host_local_time.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_terminal.h"
 #include "platform/line_input.h"
@@ -485,14 +485,14 @@ uint32_t HostDos::FileTime(int handle) {
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   struct stat st;
   if (it->second.kind != State::Kind::kFile || fstat(it->second.fd, &st) != 0) return 0;
-  struct tm local;
-  if (localtime_r(&st.st_mtime, &local) == nullptr) return 0;
+  const int64_t changed = st.st_mtime;
+  const CivilTime local = CivilFromSeconds(changed + LocalTimeOffset(changed));
   // DOS dates run from 1980 to 2107.
-  const uint32_t year = static_cast<uint32_t>(std::clamp(local.tm_year + 1900, 1980, 2107) - 1980);
-  const uint32_t date = year << 9 | static_cast<uint32_t>(local.tm_mon + 1) << 5 |
-                        static_cast<uint32_t>(local.tm_mday);
-  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 |
-                                              local.tm_sec / 2);
+  const uint32_t year = static_cast<uint32_t>(std::clamp<int64_t>(local.year, 1980, 2107) - 1980);
+  const uint32_t date = year << 9 | static_cast<uint32_t>(local.month) << 5 |
+                        static_cast<uint32_t>(local.day);
+  const uint32_t time = static_cast<uint32_t>(local.hour << 11 | local.minute << 5 |
+                                              local.second / 2);
   return date << 16 | time;
 }
 
