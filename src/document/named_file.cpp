@@ -45,7 +45,7 @@ void OpenNamedFile(Program& p) {
   if (result == LineScan::kDone) return;
   EndWithMessage(p,
                  result == LineScan::kTooManyLines
-                     ? "\1 has more than 16000 lines; a file may have at most 16000.\n"
+                     ? "\1 has more than 16000 lines.\n"
                      : "\1 has a line longer than 32767 characters.\n",
                  p.documentPath);
 }

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFiles,
     ::testing::Values(
         RefusalCase{"TooManyLines", ManyLines(16001),
-                    "C:\\BIG.TXT has more than 16000 lines; a file may have at most 16000.\n"},
+                    "C:\\BIG.TXT has more than 16000 lines.\n"},
         RefusalCase{"LineTooLong", std::string(32768, 'w'),
                     "C:\\BIG.TXT has a line longer than 32767 characters.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
