@@ -11,7 +11,8 @@ void DateText(uint32_t stamp, std::string& text) {
   const uint16_t date = static_cast<uint16_t>(stamp >> 16), time = static_cast<uint16_t>(stamp);
   const uint8_t fields[5] = {static_cast<uint8_t>(date >> 5 & 15), static_cast<uint8_t>(date & 31),
                              static_cast<uint8_t>(((date >> 9) + 80) % 100),
-                             static_cast<uint8_t>(time >> 11), static_cast<uint8_t>(time >> 5 & 63)};
+                             static_cast<uint8_t>(time >> 11),
+                             static_cast<uint8_t>(time >> 5 & 63)};
   char digits[] = "00/00/00 00:00";
   for (int k = 0; k < 5; ++k) {
     digits[3 * k] = static_cast<char>('0' + fields[k] / 10);

@@ -138,6 +138,7 @@ struct Program {
   std::string logoString;  // empty unless a logo was loaded
 
   int documentFile = 0;  // handle of file 1, the executable holding the document
+  std::string keyText;   // the raw string of the key the command loop dispatches
   // A named file viewed as file 1 (empty for the attached document), and the position where
   // its text ends: its first Ctrl-Z, or one past its last byte (0 for the attached document,
   // whose text runs to the end of file 1).
@@ -157,7 +158,6 @@ struct Program {
   // table (false: refused, a line too long); null where there is none (the DOS build, which
   // shows a file as it is).
   bool (*convertedCopy)(Program& p) = nullptr;
-  std::string keyText;     // the raw string of the key the command loop dispatches
 };
 
 }  // namespace kivo

@@ -273,11 +273,10 @@ std::string ManyLines(int count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFiles,
-    ::testing::Values(
-        RefusalCase{"TooManyLines", ManyLines(16001),
-                    "C:\\BIG.TXT has more than 16000 lines.\n"},
-        RefusalCase{"LineTooLong", std::string(32768, 'w'),
-                    "C:\\BIG.TXT has a line longer than 32767 characters.\n"}),
+    ::testing::Values(RefusalCase{"TooManyLines", ManyLines(16001),
+                                  "C:\\BIG.TXT has more than 16000 lines.\n"},
+                      RefusalCase{"LineTooLong", std::string(32768, 'w'),
+                                  "C:\\BIG.TXT has a line longer than 32767 characters.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const Files kWords = {{"C:\\A.TXT", "one word\ntwo\n"}, {"C:\\B.TXT", "no\nthe word again\n"}};

@@ -489,10 +489,10 @@ uint32_t HostDos::FileTime(int handle) {
   const CivilTime local = CivilFromSeconds(changed + LocalTimeOffset(changed));
   // DOS dates run from 1980 to 2107.
   const uint32_t year = static_cast<uint32_t>(std::clamp<int64_t>(local.year, 1980, 2107) - 1980);
-  const uint32_t date = year << 9 | static_cast<uint32_t>(local.month) << 5 |
-                        static_cast<uint32_t>(local.day);
-  const uint32_t time = static_cast<uint32_t>(local.hour << 11 | local.minute << 5 |
-                                              local.second / 2);
+  const uint32_t date =
+      year << 9 | static_cast<uint32_t>(local.month) << 5 | static_cast<uint32_t>(local.day);
+  const uint32_t time =
+      static_cast<uint32_t>(local.hour << 11 | local.minute << 5 | local.second / 2);
   return date << 16 | time;
 }
 

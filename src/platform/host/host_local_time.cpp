@@ -214,8 +214,7 @@ bool RuleOffset(std::string_view rule, int64_t t, int32_t& offset) {
   start.week = 2;
   end.month = 11;
   end.week = 1;
-  if (r.Take(',') && !r.AtEnd() && (!start.Read(r) || !r.Take(',') || !end.Read(r)))
-    return false;
+  if (r.Take(',') && !r.AtEnd() && (!start.Read(r) || !r.Take(',') || !end.Read(r))) return false;
   if (!r.AtEnd()) return false;
   // The year of t in UTC (the C library takes the changes of 1970 for any earlier year);
   // daylight time starts in standard time and ends in daylight time.

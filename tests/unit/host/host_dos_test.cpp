@@ -842,7 +842,7 @@ TEST_F(HostDosTest, WordsThatNameFilesComeApartFromTheTail) {
   EXPECT_EQ(fileWords, std::string("readme.txt\0my notes.txt\0", 24));
   EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");
   dos->FileWords(fileWords, rest);
-  EXPECT_EQ(fileWords, "");  // "/m" and "x" name no file
+  EXPECT_EQ(fileWords, "");                                     // "/m" and "x" name no file
   EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");  // and rest is left as it was
 }
 
@@ -869,8 +869,8 @@ TEST_F(HostDosTest, FileTimeIsTheLocalTimeOfTheLastChange) {
   struct timeval times[2] = {{mktime(&stamp), 0}, {mktime(&stamp), 0}};
   ASSERT_EQ(utimes((root + "/docs/readme.txt").c_str(), times), 0);
   int handle = dos->Open("README.TXT", FileMode::Binary);
-  EXPECT_EQ(dos->FileTime(handle), uint32_t{(46 << 9) | (12 << 5) | 20} << 16 |
-                                       ((10 << 11) | (7 << 5) | 2));
+  EXPECT_EQ(dos->FileTime(handle),
+            uint32_t{(46 << 9) | (12 << 5) | 20} << 16 | ((10 << 11) | (7 << 5) | 2));
   dos->Close(handle);
   EXPECT_EQ(dos->FileTime(dos->Open("NUL", FileMode::Output)), 0u);
   dos->CloseAll();

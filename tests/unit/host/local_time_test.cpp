@@ -1,7 +1,5 @@
 // The host's local time for file dates against the C library's localtime: calendar dates,
 // TZ rules and TZif files (made by hand, and the machine's own zones where it has them).
-#include "platform/host/host_local_time.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_local_time.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
@@ -44,8 +43,7 @@ std::vector<int64_t> TimesToTry() {
 }
 
 TEST(CivilFromSeconds, AgreesWithTheLibrarysUtc) {
-  std::vector<int64_t> times = {0, -1, 951782400, 951868799, 4102444799, -2208988800,
-                                253402300799};
+  std::vector<int64_t> times = {0, -1, 951782400, 951868799, 4102444799, -2208988800, 253402300799};
   std::mt19937_64 random(3);
   for (int k = 0; k < 20000; ++k)
     times.push_back(static_cast<int64_t>(random() % 20000000000u) - 10000000000);
@@ -76,12 +74,12 @@ TEST(RuleOffset, AgreesWithTheLibrary) {
       "AEST-10AEDT,M10.1.0,M4.1.0/3",  // southern: daylight time across the new year
       "NZST-12NZDT,M9.5.0,M4.1.0/3",
       "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45",
-      "IST-2IDT,M3.4.4/26,M10.5.0",  // a change at 26:00
+      "IST-2IDT,M3.4.4/26,M10.5.0",       // a change at 26:00
       "<-02>2<-01>,M3.5.0/-1,M10.5.0/0",  // a change at -1:00
-      "XXX3YYY,J60/0,J300/0",  // days without February 29
-      "XXX3YYY,59/0,299/0",    // days counted from 0, February 29 among them
-      "AAA-1BBB-3,M3.5.0,M10.5.0",  // a daylight offset of its own
-      "EST5EDT,0/0,J365/25",        // daylight time all year
+      "XXX3YYY,J60/0,J300/0",             // days without February 29
+      "XXX3YYY,59/0,299/0",               // days counted from 0, February 29 among them
+      "AAA-1BBB-3,M3.5.0,M10.5.0",        // a daylight offset of its own
+      "EST5EDT,0/0,J365/25",              // daylight time all year
   };
   for (const char* rule : rules) {
     SCOPED_TRACE(rule);
@@ -96,9 +94,8 @@ TEST(RuleOffset, AgreesWithTheLibrary) {
 }
 
 TEST(RuleOffset, RefusesWhatIsNoRule) {
-  for (const char* text :
-       {"", "AB5", "EST", "EST+", "EST5EDT,M3.2", "EST5EDT,M13.1.0,M11.1.0", "EST5EDT,M3.2.0",
-        "EST5EDT,M3.2.0,M11.1.0x", "<AB>5", "EST25", "5EST"}) {
+  for (const char* text : {"", "AB5", "EST", "EST+", "EST5EDT,M3.2", "EST5EDT,M13.1.0,M11.1.0",
+                           "EST5EDT,M3.2.0", "EST5EDT,M3.2.0,M11.1.0x", "<AB>5", "EST25", "5EST"}) {
     SCOPED_TRACE(text);
     int32_t offset = 0;
     EXPECT_FALSE(RuleOffset(text, 0, offset));
@@ -160,11 +157,16 @@ TEST(ZoneFileOffset, TakesTheTypeInForceAndTheFooterAfterTheLastTransition) {
     int32_t offset;
   };
   const Case cases[] = {
-      {'2', "<+05>-5", -5000000000, -7200}, {'2', "<+05>-5", 999, -7200},
-      {'2', "<+05>-5", 1000, -3600},        {'2', "<+05>-5", 2999, -7200},
-      {'2', "<+05>-5", 3000, 18000},        {'2', "<+05>-5", 5000000000, 18000},
-      {'2', "", 3000, -3600},               {'2', "nonsense", 3000, -3600},
-      {'\0', "", 999, -7200},               {'\0', "", 2000, -7200},
+      {'2', "<+05>-5", -5000000000, -7200},
+      {'2', "<+05>-5", 999, -7200},
+      {'2', "<+05>-5", 1000, -3600},
+      {'2', "<+05>-5", 2999, -7200},
+      {'2', "<+05>-5", 3000, 18000},
+      {'2', "<+05>-5", 5000000000, 18000},
+      {'2', "", 3000, -3600},
+      {'2', "nonsense", 3000, -3600},
+      {'\0', "", 999, -7200},
+      {'\0', "", 2000, -7200},
       {'\0', "", 5000000000, -3600},
   };
   for (const Case& c : cases) {
@@ -176,11 +178,11 @@ TEST(ZoneFileOffset, TakesTheTypeInForceAndTheFooterAfterTheLastTransition) {
   // A file of daylight types alone starts with its first; one without transitions keeps to
   // its first standard type.
   int32_t offset = 0;
-  ASSERT_TRUE(ZoneFileOffset(ZoneFile('2', times, indices, {{600, true}, {1200, true}}, ""), 0,
-                             offset));
+  ASSERT_TRUE(
+      ZoneFileOffset(ZoneFile('2', times, indices, {{600, true}, {1200, true}}, ""), 0, offset));
   EXPECT_EQ(offset, 600);
-  ASSERT_TRUE(ZoneFileOffset(ZoneFile('2', {}, {}, {{600, true}, {1200, false}}, "<+05>-5"),
-                             0, offset));
+  ASSERT_TRUE(
+      ZoneFileOffset(ZoneFile('2', {}, {}, {{600, true}, {1200, false}}, "<+05>-5"), 0, offset));
   EXPECT_EQ(offset, 1200);
 }
 
@@ -230,9 +232,14 @@ TEST(LocalTimeOffset, FollowsTz) {
   const std::string absolute = dir.Path("Test/Zone");
   const std::string withColon = ":" + absolute;
   const Case cases[] = {
-      {absolute.c_str(), -7200},  {withColon.c_str(), -7200}, {"Test/Zone", -7200},
-      {":Test/Zone", -7200},      {"<+03>-3", 10800},         {"", 0},
-      {":", 0},                   {"No/Such/Zone", 0},
+      {absolute.c_str(), -7200},
+      {withColon.c_str(), -7200},
+      {"Test/Zone", -7200},
+      {":Test/Zone", -7200},
+      {"<+03>-3", 10800},
+      {"", 0},
+      {":", 0},
+      {"No/Such/Zone", 0},
   };
   for (const Case& c : cases) {
     ScopedEnv env("TZ", c.tz);
