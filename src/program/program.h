@@ -137,7 +137,7 @@ struct Program {
   std::string searchText;  // upper-cased; empty before the first search
   std::string logoString;  // empty unless a logo was loaded
 
-  int documentFile = 0;  // handle of file 1, the executable holding the document
+  int documentFile = 0;  // handle of file 1: the executable holding the document, or a named file
   std::string keyText;   // the raw string of the key the command loop dispatches
   // A named file viewed as file 1 (empty for the attached document), and the position where
   // its text ends: its first Ctrl-Z, or one past its last byte (0 for the attached document,
