@@ -30,17 +30,17 @@ build: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The viewer with its guide, configqz and the portable image only: what `run` and `install`
+# The file viewer, the guide, configqz and the portable image only: what `run` and `install`
 # need.
 programs: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
-	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer configqz kivo-image
+	cmake --build $(BUILD) -j $(JOBS) --target kivo-viewer kivo-user-guide configqz kivo-image
 
 run: programs
-	$(BUILD)/kivo
+	$(BUILD)/kivo-guide
 
-# KIVO.EXE for DOS in build-dos/, with the guide attached by the configqz of the build, and a
-# copy beside that configqz, where `configqz make --dos` looks for it.
+# KIVO.EXE (the file viewer) and GUIDE.EXE for DOS in build-dos/, made by the build's configqz,
+# and a copy of KIVO.EXE beside that configqz, where `configqz make --dos` looks for it.
 dos: programs
 	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
 	@cmp -s build-dos/KIVO.EXE $(BUILD)/KIVO.EXE || cp build-dos/KIVO.EXE $(BUILD)/KIVO.EXE

@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text documents that display themselves, f
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "KIVO is a full-screen text viewer whose executable carries its own document.\n"
        "configqz makes such executables from text files, for Linux terminals and, with the\n"
-       "DOS viewer KIVO.EXE, for DOS; kivo itself shows the KIVO guide.")
+       "DOS viewer KIVO.EXE, for DOS; kivo itself views text files, and kivo-guide shows the\n"
+       "KIVO guide.")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

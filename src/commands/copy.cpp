@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/key_codes.h"
+#include "program/line_geometry.h"
 #include "text/extfspec.h"
 #include "text/input_field.h"
 #include "text/upper_case.h"
@@ -59,14 +60,23 @@ char ReadChoice(Program& p, std::string_view accepted, bool beepOnOther) {
   }
 }
 
-// A completed name that DOS would take as the program's own executable. A final "." (a name
-// without extension, as EXTFSPEC leaves it) names the same file as the name without it.
-bool IsProgramFile(Program& p, std::string_view completed) {
-  std::string program = UpperAscii(p.machine.dos.GetProgramPath());
-  std::string name = UpperAscii(completed);
-  if (!name.empty() && name.back() == '.') name.pop_back();
-  if (!program.empty() && program.back() == '.') program.pop_back();
-  return !program.empty() && name == program;
+// A completed name that DOS would take as the file at path. A final "." (a name without
+// extension, as EXTFSPEC leaves it) names the same file as the name without it.
+bool SameDosName(const char* completed, const char* path) {
+  if (*path == '\0') return false;
+  for (;; ++completed, ++path) {
+    const char a = completed[0] == '.' && completed[1] == '\0' ? '\0' : completed[0];
+    const char b = path[0] == '.' && path[1] == '\0' ? '\0' : path[0];
+    if (UpperAsciiChar(a) != UpperAsciiChar(b)) return false;
+    if (a == '\0') return true;
+  }
+}
+
+// A completed name of a file being read: the program's own executable, or the named file
+// viewed as file 1. Writing to either would destroy what is being shown.
+bool IsFileBeingRead(Program& p, const std::string& completed) {
+  return SameDosName(completed.c_str(), p.machine.dos.GetProgramPath().c_str()) ||
+         SameDosName(completed.c_str(), p.documentPath.c_str());
 }
 
 // The refusal of a target name: beep, the message for up to 5 seconds.
@@ -101,41 +111,48 @@ void CopyDialog(Program& p, std::string_view modeWord) {
 
   std::string name;
   std::string openMode = "O";
-  if (modeWord == "COPY") {
+  const bool copy = modeWord == "COPY";
+  if (copy) {
     MoveCursor(m, row, 1);
     SetBarColors(p);
     ClearToLineEnd(m);
     PrintText(m, kAskFileName, false);
     name = EditField(m, p.view.mousePresent, 30, row, "", 40, p.colors.barColors.fg,
                      p.colors.barColors.bg);
-
-    // The name is completed first, so that the question below and the write both name the
-    // file that will be opened. The executable holds the document being read, so writing to
-    // it would destroy it; a directory completes to "*.*", no file to write; and only a file
-    // or a DOS device takes a copy.
-    int16_t status = 0;
-    EXTFSPEC(m.dos, name, "", name, status);
-    bool wildcard = name.find_first_of("*?") != std::string::npos;
-    if (status != 0 || wildcard || IsProgramFile(p, name) || !m.dos.IsCopyTarget(name)) {
-      RefuseName(p);
-      return;
-    }
-
-    if (m.dos.FileExists(name)) {
-      MoveCursor(m, row, 1);
-      PrintText(m, std::string(80, ' '), false);
-      MoveCursor(m, row, 1);
-      PrintText(m, kAskExisting, false);
-      char answer = ReadChoice(p, "AO\x1b", false);
-      if (answer == kKeyEsc) {
-        SetTextColors(p);
-        return;
-      }
-      openMode = answer == 'A' ? "A" : "O";
-    }
   } else {
     name = p.printer.port;
     openMode = "A";
+  }
+
+  // A typed name is completed first, so that the question below and the write both name the
+  // file that will be opened. A file being read would be destroyed by the write; a directory
+  // completes to "*.*", no file to write; and only a file or a DOS device takes a copy. A
+  // port that names an existing file (appended to) is checked the same way; any other port
+  // is opened as it is, and a bad name fails there.
+  if (copy || DeviceName(name).empty()) {
+    std::string completed;
+    int16_t status = 0;
+    EXTFSPEC(m.dos, name, "", completed, status);
+    if ((copy || (status == 0 && m.dos.FileExists(completed))) &&
+        (status != 0 || HasWildcard(completed) || IsFileBeingRead(p, completed) ||
+         !m.dos.IsCopyTarget(completed))) {
+      RefuseName(p);
+      return;
+    }
+    if (copy) name = completed;
+  }
+
+  if (copy && m.dos.FileExists(name)) {
+    MoveCursor(m, row, 1);
+    PrintText(m, std::string(80, ' '), false);
+    MoveCursor(m, row, 1);
+    PrintText(m, kAskExisting, false);
+    char answer = ReadChoice(p, "AO\x1b", false);
+    if (answer == kKeyEsc) {
+      SetTextColors(p);
+      return;
+    }
+    openMode = answer == 'A' ? "A" : "O";
   }
 
   if (choice == 'F') {
@@ -159,9 +176,15 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   const int16_t firstLine = std::clamp<int16_t>(first, 1, static_cast<int16_t>(lastLine + 1));
 
   // From the first byte of line first through the line feed after the carriage return that
-  // ends line lastLine, so that copies appended one after another keep their line ends.
-  const int32_t startPosition = Wrap32(int64_t{p.lineTable(firstLine - 1)} + 2);
-  const int32_t endPosition = Wrap32(int64_t{p.lineTable(lastLine)} + 1);
+  // ends line lastLine, so that copies appended one after another keep their line ends. A
+  // file shown through a converted copy is copied from its own bytes; the printer takes what
+  // the screen shows.
+  const bool toPort = target == p.printer.port;
+  int source = p.documentFile;
+  int32_t startPosition = Wrap32(LineStart(p, firstLine));
+  int32_t after = Wrap32(LineEnd(p, lastLine) + 1);
+  if (p.copySource != nullptr && !toPort)
+    source = p.copySource(p, firstLine, lastLine, startPosition, after);
 
   int file2 = 0;
   if (!target.empty() && target.back() == ':') {
@@ -172,16 +195,19 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
     file2 = dos.Open(target, FileMode::Append);
   }
 
-  int32_t count = std::max<int32_t>(Wrap32(int64_t{endPosition} - startPosition + 1), 0);
-  // A file shorter than its table says: copy the bytes that are there.
-  const int64_t available = int64_t{dos.Length(p.documentFile)} - startPosition + 1;
+  int32_t count = std::max<int32_t>(Wrap32(int64_t{after} - startPosition), 0);
+  // A file shorter than its table says: copy the bytes that are there; a named file's text
+  // ends before its Ctrl-Z (a converted copy's source range is exact).
+  int64_t end = after;
+  if (source == p.documentFile)
+    end = p.textEnd != 0 ? p.textEnd : int64_t{dos.Length(p.documentFile)} + 1;
+  const int64_t available = end - startPosition;
   count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0)));
 
   MoveCursor(m, StatusRow(p), 1);
   std::string message = "Copying " + DecimalText(count) + " bytes to " + std::string(target);
   PrintFormatted(m, p.messageTemplate, {message}, false);
 
-  const bool toPort = target == p.printer.port;
   if (toPort) {
     const std::string& init = p.view.longestLine > 80 ? p.printer.INITW : p.printer.INITT;
     if (!init.empty()) dos.Write(file2, init);
@@ -191,7 +217,7 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   int32_t position = startPosition;
   while (count > 0) {
     int32_t n = std::min(count, kPieceBytes);
-    int32_t got = dos.ReadAt(p.documentFile, position, piece.data(), n);
+    int32_t got = dos.ReadAt(source, position, piece.data(), n);
     if (got <= 0) break;
     dos.Write(file2, std::string_view(piece.data(), static_cast<size_t>(got)));
     position = Wrap32(int64_t{position} + got);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "program/line_geometry.h"
 #include "text/input_field.h"
 #include "text/strings.h"
 #include "text/upper_case.h"
@@ -78,7 +79,8 @@ void SearchAgain(Program& p) {
 void FindText(Program& p, std::string_view searchText, int32_t start, std::string_view caseFlag) {
   if (searchText.empty()) return;
   Dos& dos = p.machine.dos;
-  const int64_t length = dos.Length(p.documentFile);
+  // A named file's text ends before its Ctrl-Z: nothing behind it is read.
+  const int64_t length = p.textEnd != 0 ? p.textEnd - 1 : dos.Length(p.documentFile);
   const int64_t patternLength = static_cast<int64_t>(searchText.size());
 
   int64_t position = std::max<int64_t>(start, 1);
@@ -137,7 +139,7 @@ void FindText(Program& p, std::string_view searchText, int32_t start, std::strin
   // The low 16 bits of the 32-bit difference, as the found state keeps it; the difference
   // wraps as 32-bit arithmetic does, whatever a crafted line table holds.
   const uint32_t column =
-      static_cast<uint32_t>(foundPosition) - static_cast<uint32_t>(p.lineTable(line - 1)) - 1u;
+      static_cast<uint32_t>(foundPosition) - static_cast<uint32_t>(LineStart(p, line)) + 1u;
   v.foundColumn = static_cast<int16_t>(static_cast<uint16_t>(column));
   int32_t left = static_cast<int32_t>(patternLength) + v.foundColumn - 80;
   v.leftColumn = static_cast<int16_t>(std::clamp<int32_t>(left, 1, INT16_MAX));

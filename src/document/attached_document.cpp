@@ -71,6 +71,16 @@ bool LoadDocumentBlock(Program& p, std::string_view titleSlot, std::string_view 
   return true;
 }
 
+bool IsFileViewer(Program& p) {
+  // Block 2's length, read as the document's loader reads the tail: a tail too short for it
+  // ends the run where the loader would. The handle is closed with the view's files, so that
+  // start-up closes nothing (a close may be where a waiting screen is shown).
+  Machine& m = p.machine;
+  const int handle = m.dos.Open(m.dos.GetProgramPath(), FileMode::Binary);
+  const std::string length = ReadExact(m, handle, TailBlockOffset(m, handle, kDocumentBlock), 4);
+  return ReadInt32LE(length.data()) == kNoDocumentBlockLength;
+}
+
 void OpenAttachedDocument(Program& p, std::string_view titleSlot, std::string_view dateSlot) {
   if (!LoadDocumentBlock(p, titleSlot, dateSlot)) {
     p.machine.dos.CloseAll();

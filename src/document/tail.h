@@ -32,6 +32,10 @@ std::optional<ImageInfo> FindImageLength(const ByteReader& read);
 // a length cannot be read in full or is below 4 (a length counts its own four bytes).
 std::optional<int64_t> WalkToBlock(const ByteReader& read, int64_t imageLength, int k);
 
+// Tail block 2 of a file viewer, which carries no document: a block of its length alone.
+// No document block is that short (its header and table take at least 18 bytes).
+constexpr int32_t kNoDocumentBlockLength = 4;
+
 // Little-endian numbers, in the width they have: the line table is read through these, one
 // entry at a time.
 inline int32_t ReadInt32LE(const char* p) {

@@ -1,6 +1,9 @@
 // DOS name rules shared by the host and the scripted DOS.
 #include "platform/dos_names.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kivo {
 
 char UpperAsciiChar(char c) {
@@ -26,6 +29,62 @@ int DriveNumber(std::string_view drive) {
   if (drive.empty()) return 0;
   int number = static_cast<unsigned char>(drive[0]) & 31;
   return number <= 26 ? number : -1;
+}
+
+namespace {
+
+// The 11-character form of a name or pattern: 8 base characters and 3 of the extension.
+void ElevenCharacterForm(std::string_view name, char form[11]) {
+  const size_t dot = name.find('.');
+  const std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos
+                                                              ? std::string_view()
+                                                              : name.substr(dot + 1)};
+  int at = 0;
+  for (int k = 0; k < 2; ++k) {
+    const int width = k == 0 ? 8 : 3;
+    int n = 0;
+    for (char c : parts[k]) {
+      if (n == width) break;
+      if (c == '*') {
+        while (n < width) form[at + n++] = '?';
+        break;
+      }
+      form[at + n++] = UpperAsciiChar(c);
+    }
+    while (n < width) form[at + n++] = ' ';
+    at += width;
+  }
+}
+
+}  // namespace
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  char want[11], have[11];
+  ElevenCharacterForm(pattern, want);
+  ElevenCharacterForm(name, have);
+  for (int i = 0; i < 11; ++i)
+    if (want[i] != '?' && want[i] != have[i]) return false;
+  return true;
+}
+
+void SplitFileWords(std::string_view words, const std::function<bool(std::string_view)>& namesFile,
+                    std::string& fileWords, std::string& rest) {
+  fileWords.clear();
+  std::string others;
+  for (size_t at = 0; at < words.size();) {
+    const size_t end = std::min(words.find('\0', at), words.size());
+    const std::string_view word = words.substr(at, end - at);
+    at = end + 1;
+    if (!word.empty() && word[0] != '-' && word[0] != '@' && !HasWildcard(word) &&
+        UpperAscii(word) != "HELP" && DeviceName(word).empty() && namesFile(word)) {
+      fileWords += word;
+      fileWords += '\0';
+    } else {
+      if (!others.empty()) others += ' ';
+      others += word;
+    }
+  }
+  if (!fileWords.empty()) rest = std::move(others);
 }
 
 std::string DeviceName(std::string_view name, std::string* directory) {

@@ -2,6 +2,7 @@
 // DOS refuses in a name, drive numbers from drive letters, and device names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,21 @@ bool RefusedNameCharacter(char c);
 // the empty string and for a character whose low five bits are 0 ("@", "`"), the current
 // drive as DOS takes drive number 0; -1 past Z.
 int DriveNumber(std::string_view drive);
+
+// Whether a name matches a search pattern as DOS's directory search compares them: both in
+// the 11-character form (the name before the first "." padded to 8 with blanks, the extension
+// to 3; a "*" fills the rest of its part with "?"), where "?" matches any character, a blank
+// included, and letters match in either case. So "*.*" matches every name, "*" only names
+// without an extension, and "A*.T?T" matches "ABC.TXT" and "A.TET".
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+
+// Command-line words (each followed by a NUL) parted into those that name existing files,
+// and the rest joined by blanks (into rest only when some word names a file), as
+// Dos::FileWords gives them.
+// A word that begins with "-" or "@", holds "*" or "?", or is HELP in any case is left to the
+// rest whatever namesFile says; a device name is no file.
+void SplitFileWords(std::string_view words, const std::function<bool(std::string_view)>& namesFile,
+                    std::string& fileWords, std::string& rest);
 
 // The DOS device a name stands for: "LPT1" to "LPT4", "PRN", "COM1" to "COM4", "AUX" or "NUL",
 // "" for a file. As on DOS the device is its name whatever the extension and the folder

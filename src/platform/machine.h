@@ -111,7 +111,15 @@ enum class FileMode {
   Append,  // written from the first Ctrl-Z among the last 128 bytes, or from the end
 };
 
-// MS-DOS. The guarded services (FileExists to GetProgramPath) report every failure through
+// An entry that the directory search found: a normal file (not a directory, not hidden), by
+// the names it goes by.
+struct FoundFile {
+  std::string name;       // its name in its directory, as a path names it (8.3 under DOS)
+  std::string shownName;  // the name the user knows when it differs (the host's own spelling
+                          // of a long or lower-case name); empty otherwise
+};
+
+// MS-DOS. The guarded services (FileExists to FindNextFile) report every failure through
 // their result. The run-time file services (Open to Close) end the run through
 // Runtime::Fail when DOS refuses, as the PC's run-time library did.
 class Dos {
@@ -120,6 +128,11 @@ class Dos {
   virtual bool FileExists(std::string_view name) = 0;
   virtual std::string GetCurrentDrive() = 0;
   virtual std::string GetCurrentDirectory(std::string_view drive) = 0;
+  // The folder that relative names are kept against for the rest of the run: the current
+  // drive and directory with a final "\" ("C:\DOCS\") under DOS, where a command shell can
+  // change the current directory; "" on a host, whose shell cannot change the program's and
+  // whose DOS names of long directory names may change as other entries come and go.
+  virtual std::string CurrentFolder() = 0;
   virtual void SetCurrentDrive(std::string_view drive) = 0;
   virtual bool DirectoryExists(std::string_view path) = 0;
   virtual void GetDosVersion(int16_t& major, int16_t& minor) = 0;
@@ -130,11 +143,28 @@ class Dos {
   virtual std::string GetProgramPath() = 0;
   // The command tail as DOS hands it over (on the host: the arguments joined by blanks).
   virtual std::string CommandTail() = 0;
+  // The words of the command line that name existing files into words, each followed by a
+  // NUL, as the shell passed them (blanks and letter case kept), and the command tail without
+  // them into rest when there are any. A word that begins with "-" or "@", holds "*" or "?",
+  // or is HELP is no such word. A host's shell makes "kivo *.log" into such words; under DOS
+  // the command line is the one tail that CommandTail gives, and there are none.
+  virtual void FileWords(std::string& words, std::string& rest) {
+    (void)words;
+    (void)rest;
+  }
+  // The directory search (int 21h functions 4Eh and 4Fh): the normal files whose names match
+  // pattern ("C:\DOCS\*.TXT", "*" and "?" as DOS compares names), one a call, in the
+  // directory's order; false when none (or no more) match or the search fails. A drive
+  // without a disk matches nothing, without a prompt. FindNextFile goes on with the last
+  // FindFirstFile.
+  virtual bool FindFirstFile(std::string_view pattern, FoundFile& found) = 0;
+  virtual bool FindNextFile(FoundFile& found) = 0;
   // Whether a copy may write to a completed name: a DOS device in an existing directory, or a
-  // new or regular file that is not the running executable under any of its names. Decided
-  // from the name and the kind of file alone, without opening it, so it never blocks. Under
-  // DOS every name is a file or a device and a file has one name, so the caller's comparison
-  // with the program path is the whole test there and this answers true.
+  // new or regular file that is neither the running executable nor a file open for reading,
+  // under any of its names. Decided from the name and the kind of file alone, without
+  // opening it, so it never blocks. Under DOS every name is a file or a device and a file has
+  // one name, so the caller's comparison with the paths being read is the whole test there
+  // and this answers true.
   virtual bool IsCopyTarget(std::string_view name) {
     (void)name;
     return true;
@@ -142,7 +172,17 @@ class Dos {
 
   // Names may be devices: "LPT1:BIN" opens printer 1 raw, "NUL" discards.
   virtual int Open(std::string_view name, FileMode mode) = 0;
+  // A file held in memory, read like a file opened as Binary (Length, ReadAt, Close); 0
+  // where the system keeps no such files (DOS).
+  virtual int OpenMemoryFile(std::string bytes) {
+    (void)bytes;
+    return 0;
+  }
   virtual int32_t Length(int handle) = 0;
+  // When an open file was last changed, as date << 16 | time packed as DOS keeps them (int
+  // 21h function 5700h): date = (year - 1980) << 9 | month << 5 | day, time = hours << 11 |
+  // minutes << 5 | seconds / 2. 0 (no date) for a device, or when the system cannot tell.
+  virtual uint32_t FileTime(int handle) = 0;
   // Reads up to count bytes from position (from 1); returns how many arrived (short at the end).
   virtual int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) = 0;
   // Reads the next text line without its line end; false at the end of the file.

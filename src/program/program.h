@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #if defined(KIVO_FAR_LINE_TABLE)
@@ -39,8 +40,11 @@ struct ViewState {
 };
 
 // Entry i (1 to lineCount) is the file position of the carriage return that ends line i;
-// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2. The DOS build keeps the
-// 64,004 bytes outside its 64 KiB data segment, behind the same two calls and Clear.
+// entry 0 is documentBase - 1. Line i starts at entry(i - 1) + 2. A file that the viewer
+// scanned itself may end a line in a single LF or CR: such a line is marked (ShortEnd), its
+// entry is the position of that byte, and the next line starts 1 byte after it (see
+// program/line_geometry.h). The DOS build keeps the entries and the marks outside its 64 KiB
+// data segment, behind the same calls.
 //
 // Entries never written read as 0, as in a table made all 0; they are zeroed when first
 // reached, so that a start does not fill 64 KB which the document block then overwrites.
@@ -51,7 +55,16 @@ struct LineTable {
     return entries_[static_cast<size_t>(i)];
   }
   int32_t operator()(int i) const { return i < reached_ ? entries_[static_cast<size_t>(i)] : 0; }
-  void Clear() { reached_ = 0; }
+  bool ShortEnd(int i) const { return (shortEnds_[static_cast<size_t>(i) / 8] >> (i % 8)) & 1; }
+  void SetShortEnd(int i) {
+    shortEnds_[static_cast<size_t>(i) / 8] =
+        static_cast<uint8_t>(shortEnds_[static_cast<size_t>(i) / 8] | 1 << (i % 8));
+  }
+  void ClearShortEnds() { shortEnds_.fill(0); }
+  void Clear() {
+    reached_ = 0;
+    ClearShortEnds();
+  }
   // Entries 0 to count - 1 in place, to be filled at once (one read of their bytes) and then
   // set; nullptr where the table lies outside the program's memory.
   int32_t* Storage(int count) {
@@ -66,6 +79,7 @@ struct LineTable {
     reached_ = last + 1;
   }
   std::array<int32_t, kMaxLines + 1> entries_;  // below reached_ only
+  std::array<uint8_t, kMaxLines / 8 + 1> shortEnds_{};  // bit i % 8 of byte i / 8: line i
   int reached_ = 0;
 };
 #endif
@@ -137,12 +151,34 @@ struct Program {
   bool skipSettingsFile = false;
   std::string listFileName;
   std::string fileSpec;
+  // A file viewer's command-line words that name existing files, each followed by a NUL
+  // (a host's; see LoadConfiguration).
+  std::string fileWords;
 
   std::string searchText;  // upper-cased; empty before the first search
   std::string logoString;  // empty unless a logo was loaded
 
-  int documentFile = 0;  // handle of file 1, the executable holding the document
+  int documentFile = 0;  // handle of file 1: the executable holding the document, or a named file
   std::string keyText;   // the raw string of the key the command loop dispatches
+  // A named file viewed as file 1 (empty for the attached document), and the position where
+  // its text ends: its first Ctrl-Z, or one past its last byte (0 for the attached document,
+  // whose text runs to the end of file 1).
+  std::string documentPath;
+  int32_t textEnd = 0;
+  // A named file shown through a converted copy: file 1 is then the copy, sourceFile the
+  // file itself, and sourceStarts[i] the position in it of line i (1 to lineCount), with
+  // sourceStarts[lineCount + 1] where its text ends. copySource, set with the copy, gives
+  // the file's own bytes of lines first to last (their first position, the position after
+  // them) and returns sourceFile, so that a copy of lines writes them; null when file 1 is the
+  // file itself.
+  int sourceFile = 0;
+  std::vector<int32_t> sourceStarts;
+  int (*copySource)(const Program& p, int16_t first, int16_t last, int32_t& start,
+                    int32_t& after) = nullptr;
+  // How this platform shows a named file through a converted copy, replacing file 1 and its
+  // table (false: refused, a line too long); null where there is none (the DOS build, which
+  // shows a file as it is).
+  bool (*convertedCopy)(Program& p) = nullptr;
 };
 
 }  // namespace kivo

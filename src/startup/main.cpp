@@ -1,6 +1,7 @@
 // Entry point of the viewer on the host.
 #include <memory>
 
+#include "document/converted_copy.h"
 #include "platform/host/host_machine.h"
 #include "program/program.h"
 #include "startup/slots.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   kivo::HostMachine host(argc, argv);
   auto program = std::make_unique<kivo::Program>(host.machine());
   program->slots = kivo::BuiltInSlots();
+  // The host keeps converted copies in memory: a named file's tabs are expanded.
+  program->convertedCopy = kivo::ExpandTabsInCopy;
   kivo::RunProgram(*program);
   host.machine().runtime.EndProgram();
 }

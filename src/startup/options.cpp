@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/attached_document.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "program/slot_fields.h"
@@ -33,9 +34,7 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // The tail as DOS hands it over, cut before the first CR or NUL, leading blanks removed and
 // a-z in capitals (no other character changes).
-std::string CommandTailText(Dos& dos) {
-  const std::string tail = dos.CommandTail();
-  std::string_view text = tail;
+std::string CommandTailText(std::string_view text) {
   return UpperAscii(SkipBlanks(text.substr(0, text.find_first_of(std::string_view("\r\0", 2)))));
 }
 
@@ -138,7 +137,15 @@ void LoadConfiguration(Program& p) {
   p.printer.INITW.clear();
 
   std::string defaults = DefaultsFromSlot(p.slots.defaults);
-  std::string tail = CommandTailText(p.machine.dos);
+  // A file viewer on a host takes the words that name existing files (what a shell makes of
+  // "kivo *.log") as its list before the token rules; the rules see the rest.
+  std::string tail = p.machine.dos.CommandTail();
+  p.machine.dos.FileWords(p.fileWords, tail);
+  if (!p.fileWords.empty() && !IsFileViewer(p)) {
+    p.fileWords.clear();
+    tail = p.machine.dos.CommandTail();
+  }
+  tail = CommandTailText(tail);
   HandleLongOptions(p, defaults, tail);
 
   std::string tokens[kTokenSlots];

@@ -6,6 +6,7 @@
 #include "document/logo.h"
 #include "platform/console.h"
 #include "program/slot_fields.h"
+#include "startup/file_viewer.h"
 #include "startup/options.h"
 #include "startup/slots.h"
 #include "viewer/view_document.h"
@@ -56,8 +57,12 @@ int RunProgram(Program& p) {
   }
   LoadConfiguration(p);
   LoadLogo(p, "VOVOVID.ADD", 1, p.logoString);
-  OpenAttachedDocument(p, p.slots.title, p.slots.date);
-  ViewDocument(p, p.view.startLine);
+  if (IsFileViewer(p)) {
+    ViewNamedFiles(p);
+  } else {
+    OpenAttachedDocument(p, p.slots.title, p.slots.date);
+    ViewDocument(p, p.view.startLine);
+  }
 
   MoveCursor(m, p.view.pageLines + 5, 1);
   ClearToLineEnd(m);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "program/line_geometry.h"
+
 namespace kivo {
 
 namespace {
@@ -19,8 +21,7 @@ void WriteDocumentText(Program& p) {
   std::string chunk;
   int64_t chunkFirst = 0;  // file position of chunk[0]; 0 while nothing is read
   for (int i = 1; i <= p.view.lineCount; ++i) {
-    const int64_t first =
-        std::min<int64_t>(static_cast<int64_t>(p.lineTable(i - 1)) + 2, INT32_MAX);
+    const int64_t first = std::min<int64_t>(LineStart(p, i), INT32_MAX);
     const int64_t length = std::max<int64_t>(static_cast<int64_t>(p.lineTable(i)) - first, 0);
     const int64_t chunkEnd = chunkFirst + static_cast<int64_t>(chunk.size());
     if (chunkFirst == 0 || first < chunkFirst || first + length > chunkEnd) {

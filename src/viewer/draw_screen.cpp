@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "program/line_geometry.h"
 #include "viewer/ruler.h"
 #include "viewer/view_document.h"
 
@@ -48,7 +49,7 @@ bool InWindow(const ShownLine& line, Slice s) {
 
 // The file position of column `column` of line i.
 int64_t ColumnPosition(const Program& p, int i, int32_t column) {
-  return static_cast<int64_t>(p.lineTable(i - 1)) + 1 + column;
+  return LineStart(p, i) - 1 + column;
 }
 
 // The characters of slice s of the line on row k: from the window when they lie in it, else
@@ -138,8 +139,7 @@ void DrawScreen(Program& p) {
   int count = 0;
   for (int i = v.topLine; i <= lastLine && count < kMaxRows; ++i, ++count) {
     ShownLine& line = lines[count];
-    line.length = static_cast<int32_t>(std::clamp<int64_t>(
-        static_cast<int64_t>(p.lineTable(i)) - p.lineTable(i - 1) - 2, 0, INT32_MAX));
+    line.length = static_cast<int32_t>(std::clamp<int64_t>(LineLength(p, i), 0, INT32_MAX));
     line.windowText = LineFromWindow(p, i, q);
     line.shown = Clip({v.leftColumn, kColumns}, line.length);
     if (i == v.foundLine && v.leftColumn <= v.foundColumn && v.foundColumn <= v.leftColumn + 79) {

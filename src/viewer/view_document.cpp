@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "program/line_geometry.h"
 #include "viewer/command_loop.h"
 #include "viewer/document_text.h"
 #include "viewer/draw_screen.h"
@@ -53,7 +54,7 @@ int32_t WindowSize(const Program& p) {
 
 int32_t WindowLookup(Program& p) {
   ReadWindow& w = p.window;
-  int64_t position = static_cast<int64_t>(p.lineTable(p.view.topLine - 1)) + 2;
+  int64_t position = LineStart(p, p.view.topLine);
   int32_t allowance = p.view.pageLines <= 20 ? 4000 : 5000;  // 25 rows or fewer
   if (position < w.windowFirst || position + allowance > w.windowLast) {
     w.windowBytes.clear();
@@ -71,14 +72,14 @@ int32_t WindowLookup(Program& p) {
 }
 
 std::string_view LineFromWindow(const Program& p, int i, int32_t& q) {
-  int64_t length = static_cast<int64_t>(p.lineTable(i)) - p.lineTable(i - 1) - 2;
+  int64_t length = LineLength(p, i);
   const std::string& bytes = p.window.windowBytes;
   std::string_view text;
   if (length > 0 && q >= 1 && q <= static_cast<int64_t>(bytes.size())) {
     size_t start = static_cast<size_t>(q - 1);
     text = std::string_view(bytes).substr(start, static_cast<size_t>(length));
   }
-  int64_t next = static_cast<int64_t>(q) + std::max<int64_t>(length, 0) + 2;
+  int64_t next = static_cast<int64_t>(q) + std::max<int64_t>(length, 0) + LineEndBytes(p, i);
   q = static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
   return text;
 }

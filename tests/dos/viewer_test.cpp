@@ -360,7 +360,7 @@ TEST_F(DosViewer, ConfigqzMakesADosDocument) {
 
 // What make dos builds: the viewer with the guide attached shows the guide.
 TEST_F(DosViewer, BuiltViewerShowsTheGuide) {
-  const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE");
+  const std::string exe = ReadFile(fs::path(KIVO_DOS_DIR) / "GUIDE.EXE");
   std::ifstream guide(fs::path(KIVO_SOURCE_DIR) / "docs" / "guide.txt");
   std::string firstLine;
   std::getline(guide, firstLine);
@@ -620,6 +620,126 @@ TEST_F(DosViewer, PrinterErrorsEndWithTheFailureLine) {
     EXPECT_EQ(ExitCode(got), "2");
     EXPECT_EQ(got["CRITICAL.TXT"], "F");
   }
+}
+
+// The DOS file viewer, KIVO.EXE as the build makes it: the files a specification or a list
+// file names, Ctrl-PgDn (7600h) and Ctrl-PgUp (8400h) through them, files of LF and of CR
+// lines viewed, searched and copied whole.
+class DosFileViewer : public DosViewer {
+ protected:
+  static void SetUpTestSuite() {
+    DosViewer::SetUpTestSuite();
+    fileViewer = new std::string(ReadFile(fs::path(KIVO_DOS_DIR) / "KIVO.EXE"));
+    ASSERT_FALSE(fileViewer->empty());
+  }
+  static Files ViewFiles(const std::string& args, const std::vector<std::string>& items) {
+    return RunViewer(args, items, *fileViewer, "svga_s3",
+                     {{"A.TXT", "alpha one\r\nalpha two\r\n"},
+                      {"B.TXT", "unix one\nunix two\nunix three\n"},
+                      {"C.DOC", "mac one\rmac two\r"},
+                      {"LIST.LST", "C.DOC\r\n\r\nB.TXT\r\n"}});
+  }
+  static inline std::string* fileViewer = nullptr;
+};
+
+constexpr char kCtrlPgDn[] = "7600";
+constexpr char kCtrlPgUp[] = "8400";
+
+TEST_F(DosFileViewer, PatternFilesInTurnWithCtrlPgDnAndCtrlPgUp) {
+  Files got = ViewFiles("*.TXT", {"S", kCtrlPgDn, "S", kCtrlPgDn, "S", kCtrlPgUp, "S", kEsc});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "8 of 8\r\n");
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(first.Row(2), "alpha one");
+  EXPECT_EQ(first.Row(25).substr(0, 11), "==A.TXT 1/2");
+  EXPECT_NE(first.Row(25).find("Line     1:    2 Col    1:   9"), std::string::npos)
+      << first.Row(25);
+  const Screen next = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(next.Row(2), "unix one");  // LF lines, whole
+  EXPECT_EQ(next.Row(4), "unix three");
+  EXPECT_EQ(next.Row(25).substr(0, 11), "==B.TXT 2/2");
+  const Screen last = ParseScreen(got["SNAP3.BIN"]);  // at the last file: nothing changes
+  EXPECT_EQ(last.Row(25), next.Row(25));
+  EXPECT_EQ(ParseScreen(got["SNAP4.BIN"]).Row(25).substr(0, 11), "==A.TXT 1/2");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+TEST_F(DosFileViewer, AListFileInItsOrder) {
+  Files got = ViewFiles("@LIST.LST", {"S", kCtrlPgDn, "S", kEsc});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen first = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(first.Row(2), "mac one");  // CR lines, whole
+  EXPECT_EQ(first.Row(3), "mac two");
+  EXPECT_EQ(first.Row(25).substr(0, 11), "==C.DOC 1/2");
+  EXPECT_EQ(ParseScreen(got["SNAP2.BIN"]).Row(25).substr(0, 11), "==B.TXT 2/2");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+TEST_F(DosFileViewer, NothingMatchingEndsWithCode1) {
+  Files got = ViewFiles("NONE*.XYZ", {});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen s = ParseScreen(got["SCREEN.BIN"]);
+  std::string screen;
+  for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
+  EXPECT_NE(screen.find("\nNo file matches \"NONE*.XYZ\".\n"), std::string::npos) << screen;
+  EXPECT_EQ(ExitCode(got), "1");
+}
+
+void TypedLine(std::vector<std::string>& items, const std::string& text) {
+  for (const std::string& key : Typed(text)) items.push_back(key);
+  items.push_back(kEnter);
+}
+
+// A CR file and an LF file (the list's order): a search finds the line and shows the match in
+// place.
+TEST_F(DosFileViewer, CrAndLfFilesAreSearchedWhole) {
+  std::vector<std::string> items = {"352F"};  // "/"
+  TypedLine(items, "two");
+  items.insert(items.end(), {"S", kCtrlPgDn, "352F"});
+  TypedLine(items, "three");
+  items.insert(items.end(), {"S", kEsc});
+  Files got = ViewFiles("@LIST.LST", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  const Screen cr = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(cr.Row(2), "mac two");
+  EXPECT_NE(cr.Row(25).find("Line     2:    2"), std::string::npos) << cr.Row(25);
+  for (int column = 5; column <= 7; ++column) EXPECT_EQ(cr.Attribute(2, column), kFoundAttr);
+  EXPECT_EQ(cr.Attribute(2, 8), kTextAttr);
+  const Screen lf = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(lf.Row(2), "unix three");
+  EXPECT_NE(lf.Row(25).find("Line     3:    3"), std::string::npos) << lf.Row(25);
+  for (int column = 6; column <= 10; ++column) EXPECT_EQ(lf.Attribute(2, column), kFoundAttr);
+  EXPECT_EQ(lf.Attribute(2, 5), kTextAttr);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// A copy writes the lines with their own ends. (At most two copies a run: a third copy, or a
+// search after a copy, hangs KIVO.EXE in DOSBox, for documents as well; a fault of the DOS
+// build that these tests leave to its own.)
+TEST_F(DosFileViewer, CrAndLfFilesAreCopiedWithTheirOwnEnds) {
+  std::vector<std::string> items = {kAltD, "0066"};
+  TypedLine(items, "cr.out");
+  items.insert(items.end(), {kCtrlPgDn, kAltD, "0066"});
+  TypedLine(items, "lf.out");
+  items.push_back(kEsc);
+  Files got = ViewFiles("@LIST.LST", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["CR.OUT"], "mac one\rmac two\r");
+  EXPECT_EQ(got["LF.OUT"], "unix one\nunix two\nunix three\n");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// The viewed file takes no copy: the invalid-name message, and the file as it was.
+TEST_F(DosFileViewer, ACopyOntoTheViewedFileIsRefused) {
+  std::vector<std::string> items = {kCtrlPgDn, kAltD, "0066"};
+  TypedLine(items, "b.txt");
+  items.insert(items.end(), {"S", kEsc, kEsc});
+  Files got = ViewFiles("@LIST.LST", items);
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(ParseScreen(got["SNAP1.BIN"]).Row(25),
+            "Invalid file name; try Alt-C again with new name");
+  EXPECT_EQ(got["B.TXT"], "unix one\nunix two\nunix three\n");
+  EXPECT_EQ(ExitCode(got), "0");
 }
 
 }  // namespace

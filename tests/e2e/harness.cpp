@@ -27,6 +27,10 @@ std::string ProgramPath(std::string_view name) {
 }
 
 std::string ViewerPath() {
+  return std::string(KIVO_BINARY_DIR) + "/kivo-guide";
+}
+
+std::string FileViewerPath() {
   return std::string(KIVO_BINARY_DIR) + "/kivo";
 }
 

@@ -21,6 +21,7 @@ namespace kivo::e2e {
 // Where the test programs and the viewer are built.
 std::string ProgramPath(std::string_view name);  // a program of tests/e2e/programs
 std::string ViewerPath();                        // the viewer with its guide attached
+std::string FileViewerPath();                    // the viewer of named files
 
 struct LaunchOptions {
   int rows = 24;

@@ -47,8 +47,8 @@ cmp -s "$root/usr/lib/kivo/KIVO.EXE" "$build/KIVO.EXE" || fail "the packaged KIV
 # A native document, from the installed kivo, which still carries the guide.
 "$configqz" make notes.txt -o notes 2>/dev/null || fail "make"
 [ "$(./notes)" = $'first line\nsecond - line' ] || fail "the native document's text"
-"$configqz" extract "$root/usr/bin/kivo" >guide.out || fail "the installed kivo lost its guide"
-"$configqz" extract "$build/kivo" | cmp -s - guide.out || fail "the installed guide differs"
+"$configqz" extract "$root/usr/bin/kivo-guide" >guide.out || fail "the installed kivo-guide lost its guide"
+"$configqz" extract "$build/kivo-guide" | cmp -s - guide.out || fail "the installed guide differs"
 cmp -s "$root/usr/share/doc/kivo/guide.txt" "$source/docs/guide.txt" || fail "guide.txt"
 
 # Without the DOS viewer, configqz says so and how to get it.

@@ -496,6 +496,35 @@ TEST_P(RefusalTest, ShowsTheInvalidNameMessageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Names, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A printer port that names an existing file is appended to, so it is checked as a typed
+// copy target: the running executable is refused before anything is opened. A port that
+// names no file is opened as it is, and a bad name fails there.
+TEST_F(CopyTest, APrinterPortNamingAFileIsCheckedAsACopyTarget) {
+  LoadDocument(30);
+  sm.dos.AddDirectory("C:\\DOCS");
+  for (const char* port : {"kivo.exe", "C:\\Kivo.Exe", "c:/kivo.exe"}) {
+    SCOPED_TRACE(port);
+    p.printer.port = port;
+    std::string executable = Executable();
+    size_t opens = Opens();
+    const int beeps = sm.display.beeps;
+    sm.keyboard.Type("f").Pause(1).Type("z");
+    Dialog("PRINT");
+    EXPECT_EQ(Row(25), Padded("Invalid file name; try Alt-C again with new name"));
+    EXPECT_EQ(sm.display.beeps, beeps + 1);
+    EXPECT_EQ(Opens(), opens);
+    EXPECT_EQ(Executable(), executable);
+  }
+  for (const char* port : {"my+file", "out?.txt", "nodir\\x.txt", "docs"}) {
+    SCOPED_TRACE(port);
+    p.printer.port = port;
+    const int beeps = sm.display.beeps;
+    sm.keyboard.Type("f");
+    EXPECT_NE(FailureOf([&] { Dialog("PRINT"); }), "");
+    EXPECT_EQ(sm.display.beeps, beeps);
+  }
+}
+
 TEST_F(CopyTest, AKeyEndsTheInvalidNameMessageEarly) {
   LoadDocument(30);
   double start = sm.clock.now;

@@ -2,6 +2,7 @@
 #include "support/viewer_fixture.h"
 
 #include "document/attached_document.h"
+#include "document/named_file.h"
 #include "platform/console.h"
 #include "startup/startup.h"
 #include "viewer/command_loop.h"
@@ -67,19 +68,41 @@ std::string BuildExecutable(const std::vector<std::string>& lines, const std::st
   return image + logoBlock + BuildDocumentBlock(lines);
 }
 
-void ViewerTest::Load(const std::vector<std::string>& lines) {
-  sm.dos.AddFile(kTestProgramPath, BuildExecutable(lines));
+std::string BuildFileViewer(const std::string& logoBlock) {
+  std::string mark;
+  Put32(mark, 4);
+  return BuildExecutable({}, logoBlock).substr(0, 1024) + logoBlock + mark;
+}
+
+void ViewerTest::Start(const std::string& executable) {
+  sm.dos.AddFile(kTestProgramPath, executable);
   sm.dos.SetProgramPath(kTestProgramPath);
   InitializeProgram(p);
   p.programName = "KIVO";
   p.colors = ColorScheme{};
   p.printer = PrinterSettings{};
   BuildRulerTemplate(p);
-  p.lineTable(0) = -1;
-  ASSERT_TRUE(LoadDocumentBlock(p, kTestTitleSlot, kTestDateSlot));
+}
+
+void ViewerTest::AtTheTop() {
   p.view.topLine = 1;
   p.view.leftColumn = 1;
   SetColors(sm.machine, p.colors.textColors.fg, p.colors.textColors.bg);
+}
+
+void ViewerTest::LoadFile(const std::string& bytes, const std::string& path) {
+  sm.dos.AddFile(path, bytes);
+  Start(BuildFileViewer());
+  p.documentPath = path;
+  OpenNamedFile(p);
+  AtTheTop();
+}
+
+void ViewerTest::Load(const std::vector<std::string>& lines) {
+  Start(BuildExecutable(lines));
+  p.lineTable(0) = -1;
+  ASSERT_TRUE(LoadDocumentBlock(p, kTestTitleSlot, kTestDateSlot));
+  AtTheTop();
 }
 
 void ViewerTest::Draw() {

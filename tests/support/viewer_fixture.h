@@ -21,6 +21,8 @@ std::string BuildLogoBlock(
 // An MZ image of 1,024 bytes (pageCount 2, lastPageBytes 0), the logo block, the document.
 std::string BuildExecutable(const std::vector<std::string>& lines,
                             const std::string& logoBlock = BuildLogoBlock());
+// The same image and logo block with the mark of a file viewer, which carries no document.
+std::string BuildFileViewer(const std::string& logoBlock = BuildLogoBlock());
 
 constexpr char kTestProgramPath[] = "C:\\KIVO.EXE";
 constexpr char kTestTitleSlot[] = "<1>=<<Test Document                 >>";
@@ -33,6 +35,9 @@ class ViewerTest : public ::testing::Test {
   // Stores the executable, sets up the Program as start-up does (fixed texts, default colours
   // and printer settings, ruler template) and loads the document with file 1 open.
   void Load(const std::vector<std::string>& lines);
+  // Stores bytes as the file path and opens it as a file viewer opens a named file, with the
+  // Program set up as for Load.
+  void LoadFile(const std::string& bytes, const std::string& path = "C:\\F.TXT");
   void Draw();
   // DrawScreen, then the command loop until it returns.
   int16_t RunLoop();
@@ -43,6 +48,12 @@ class ViewerTest : public ::testing::Test {
 
   ScriptedMachine sm;
   Program p{sm.machine};
+
+ private:
+  // The executable as C:\KIVO.EXE, and the Program as start-up leaves it before the document.
+  void Start(const std::string& executable);
+  // The first line at the top, column 1, in the text colours.
+  void AtTheTop();
 };
 
 // Numbered lines "line 1", "line 2", ...

@@ -15,6 +15,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Commands:\n"
     "  make TEXT -o OUTPUT [OPTIONS]   attach TEXT (and a logo) to a copy of the viewer\n"
+    "  make --file-viewer -o OUTPUT    a copy of the viewer that shows named files\n"
     "  set FILE [SLOT OPTIONS]         rewrite configuration slots in place\n"
     "  info FILE                       show the slots and tail blocks of an executable\n"
     "  extract FILE [-o TEXT]          write the attached document back out\n"

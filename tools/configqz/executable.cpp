@@ -78,4 +78,9 @@ int64_t DocumentBlockOffset(const Executable& exe) {
   return *offset;
 }
 
+bool IsFileViewerMark(const Executable& exe, int64_t offset) {
+  return offset >= 0 && offset + 4 <= static_cast<int64_t>(exe.bytes.size()) &&
+         kivo::ReadInt32LE(exe.bytes.data() + offset) == kivo::kNoDocumentBlockLength;
+}
+
 }  // namespace configqz

@@ -31,4 +31,7 @@ const char* KindName(kivo::ImageKind kind);
 // document loses it) or cut.
 int64_t DocumentBlockOffset(const Executable& exe);
 
+// Whether tail block 2, at offset, is a file viewer's mark: a block of its length alone.
+bool IsFileViewerMark(const Executable& exe, int64_t offset);
+
 }  // namespace configqz

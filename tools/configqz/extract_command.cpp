@@ -51,6 +51,9 @@ int RunExtract(const std::vector<std::string>& words, std::ostream& out, std::os
   // The document is found through the logo block's length, so a bad logo block is reported
   // as such rather than as a document in the wrong place.
   ReadLogoBlock(exe.bytes, exe.image.imageLength, path);
+  if (IsFileViewerMark(exe, documentOffset)) {
+    Refuse("extract: " + path + " is a file viewer: it carries no document");
+  }
   const DocumentBlock doc = ReadDocumentBlock(exe.bytes, documentOffset, path);
   std::string text;
   for (const std::string& line : DocumentLines(exe.bytes, doc)) {

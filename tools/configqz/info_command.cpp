@@ -82,6 +82,11 @@ void ShowTail(const Executable& exe, std::ostream& out, std::vector<std::string>
       glyphs += (glyphs.empty() ? "" : " ") + std::to_string(glyph.code);
     out << Padded("  glyphs") << (glyphs.empty() ? "none" : glyphs) << "\n";
     out << Padded("  string") << (logo.string.empty() ? "empty" : Codes(logo.string)) << "\n";
+    if (IsFileViewerMark(exe, documentOffset)) {
+      out << Padded("block 2") << "no document (a file viewer), offset " << documentOffset
+          << ", length " << kivo::kNoDocumentBlockLength << "\n";
+      return;
+    }
     const DocumentBlock doc = ReadDocumentBlock(exe.bytes, documentOffset, exe.path);
     out << Padded("block 2") << "document, offset " << doc.offset << ", length " << doc.blockLength
         << "\n";
@@ -106,7 +111,8 @@ constexpr const char* kInfoHelp =
     "load image ends and how that was found, which viewer image it carries and what that\n"
     "needs to run, and each tail block with its offset and\n"
     "length: the logo's glyph codes and string, the document's lineCount and\n"
-    "longestLine. Exits with status 1 and says what is wrong when FILE is not one.\n";
+    "longestLine, or that a file viewer carries none. Exits with status 1 and says what\n"
+    "is wrong when FILE is not one.\n";
 
 int RunInfo(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   const Arguments args = ParseArguments("info", words, {});

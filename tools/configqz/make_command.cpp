@@ -24,11 +24,13 @@ namespace {
 
 constexpr const char* kMakeHelp =
     "Usage: configqz make TEXT -o OUTPUT [OPTIONS]\n"
+    "       configqz make --file-viewer -o OUTPUT [OPTIONS]\n"
     "Attaches the text file TEXT (- for standard input) to a copy of the KIVO viewer and\n"
     "writes the executable OUTPUT (mode 0755), which shows TEXT when it runs. UTF-8\n"
     "characters without a glyph in code page 437 are written as their nearest text\n"
     "(\"-\" for a typographic hyphen, \"EUR\" for the euro sign, \"?\" when there is none)\n"
-    "and counted on standard error.\n"
+    "and counted on standard error. With --file-viewer, OUTPUT carries no document and\n"
+    "shows the files named on its command line instead.\n"
     "\n"
     "  -o, --output OUTPUT    the executable to write (required): a new file or a regular\n"
     "                         file, which is replaced; anything else is refused\n"
@@ -40,7 +42,8 @@ constexpr const char* kMakeHelp =
     "  --name N               program name, at most 8 characters\n"
     "                         (default: OUTPUT's name in capitals, without extension)\n"
     "  --defaults OPTS        default options, at most 20 characters\n"
-    "                         (default: \"/-MONO /PLPT1: . ***\")\n"
+    "                         (default: \"/-MONO /PLPT1: . ***\", for a file viewer\n"
+    "                         \"/-MONO /PLPT1: ***\")\n"
     "  --logo FILE            logo block or logo picture (default: no logo)\n"
     "  --image KIND           the viewer image to copy: portable (default; static, runs\n"
     "                         on any x86-64 Linux) or shared (smaller; needs a C library\n"
@@ -59,6 +62,7 @@ constexpr const char* kMakeHelp =
     "  --keep-tabs            keep tab characters instead of expanding them to 8 columns\n"
     "  --allow-stray-markers  accept an opening marker that also occurs outside its slot\n"
     "                         when exactly one occurrence begins a whole slot\n"
+    "  --file-viewer          make a file viewer: no TEXT, no document\n"
     "\n"
     "Refused, with status 1 and nothing written: a text of more than 16000 lines or with a\n"
     "line over 32767 characters (reading stops there), input that is not text (without\n"
@@ -73,10 +77,12 @@ const std::vector<OptionRule> kMakeOptions = {
     {"--keep-tabs", "", false}, {"--allow-stray-markers", "", false},
     {"--strict", "", false},    {"--dos", "", false},
     {"--binary", "", false},
-    {"--image", "", true},
+    {"--image", "", true},      {"--file-viewer", "", false},
 };
 
 constexpr const char* kDefaultOptions = "/-MONO /PLPT1: . ***";
+// Without ".", /? shows the usage text that describes a viewer of files.
+constexpr const char* kFileViewerOptions = "/-MONO /PLPT1: ***";
 
 // Far above any logo block (at most 4,596 bytes) or picture; the file may be a pipe.
 constexpr int64_t kMaxLogoFile = 1 << 20;
@@ -119,14 +125,19 @@ void RefuseSameFile(const OutputTarget& target, const std::string& output, const
 int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
   const Arguments args = ParseArguments("make", words, kMakeOptions);
   if (AnswerHelpOrVersion(args, kMakeHelp, out)) return 0;
-  if (args.operands.size() != 1) {
+  const bool fileViewer = args.Has("--file-viewer");
+  if (fileViewer && !args.operands.empty()) {
+    Refuse("make: a file viewer carries no TEXT (" + args.operands[0] + "); see --help");
+  }
+  if (!fileViewer && args.operands.size() != 1) {
     Refuse(std::string("make: ") +
            (args.operands.empty() ? "no TEXT file given" : "more than one TEXT file given") +
            " (see --help)");
   }
   const auto output = args.Value("--output");
   if (!output || output->empty()) Refuse("make: no output given (-o OUTPUT)");
-  const std::string& textPath = args.operands[0];
+  // A file viewer is named after its output where a document is named after its text.
+  const std::string textPath = fileViewer ? std::string("-") : args.operands[0];
   const bool fromInput = textPath == "-";
   TextOptions textOptions;
   textOptions.label = fromInput ? "standard input" : textPath;
@@ -160,6 +171,7 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   }
   RefuseSameFile(target, *output, viewerPath, "viewer");
   if (logoPath) RefuseSameFile(target, *output, *logoPath, "logo file");
+  if (fileViewer && args.Has("--encoding")) Refuse("make: a file viewer has no TEXT to encode");
 
   // Slot values, the logo and the viewer next: a refusal costs no reading of a large text.
   SlotReplacements slotReplacements;
@@ -174,7 +186,10 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
     fields[kDateSlot] =
         PaddedField(kDateSlot, fromInput ? CurrentDate() : ModificationDate(textPath));
   }
-  if (!fields[kDefaultsSlot]) fields[kDefaultsSlot] = PaddedField(kDefaultsSlot, kDefaultOptions);
+  if (!fields[kDefaultsSlot]) {
+    fields[kDefaultsSlot] =
+        PaddedField(kDefaultsSlot, fileViewer ? kFileViewerOptions : kDefaultOptions);
+  }
 
   Logo logo;
   if (logoPath)
@@ -188,6 +203,14 @@ int RunMake(const std::vector<std::string>& words, std::ostream& out, std::ostre
   const auto offsets = LocateSlots(image, viewerPath, args.Has("--allow-stray-markers"));
   WriteSlots(image, offsets, fields);
   const std::string logoBlock = BuildLogoBlock(logo);
+
+  if (fileViewer) {
+    std::string mark;
+    kivo::AppendInt32LE(mark, kivo::kNoDocumentBlockLength);
+    ReplaceFile(target, std::vector<std::string_view>{image, logoBlock, mark}, 0755);
+    ReportSlotReplacements(slotReplacements, "make", err);
+    return 0;
+  }
 
   // The text last, read once: it stops at the first limit, the room the tail has included.
   const int64_t tableBytes = 10 + 4 * (int64_t{kMaxLines} + 1);

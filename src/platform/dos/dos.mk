@@ -1,6 +1,7 @@
-# KIVO.EXE, the viewer as a real-mode DOS program (small model, 386 or later), and the DOS
-# programs its tests use. g++ compiles for 16-bit real mode (-m16); the linker script lays
-# the file out as a relocation-free MZ executable, and configqz attaches the guide.
+# KIVO.EXE, the file viewer as a real-mode DOS program (small model, 386 or later), GUIDE.EXE
+# (the guide attached to it), and the DOS programs their tests use. g++ compiles for 16-bit
+# real mode (-m16); the linker script lays the file out as a relocation-free MZ executable,
+# and configqz makes the file viewer and attaches the guide.
 #   make -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=build/configqz [DOS_FLAGS=...]
 #   make -f src/platform/dos/dos.mk OUT=build-dos sizes    code bytes per object file
 OUT      ?= build-dos
@@ -45,7 +46,7 @@ DOS_OBJS := $(call obj,$(DOS_SRCS))
 RUNTIME_OBJS := $(OUT)/obj/crt0.o $(call obj,$(RUNTIME_SRCS))
 
 .PHONY: all sizes
-all: $(OUT)/KIVO.EXE $(OUT)/kivo-tight.exe $(TOOLS)
+all: $(OUT)/KIVO.EXE $(OUT)/GUIDE.EXE $(OUT)/kivo-tight.exe $(TOOLS)
 
 # Objects are rebuilt when the flags change.
 FLAGS_FILE := $(OUT)/obj/flags
@@ -79,7 +80,12 @@ $(OUT)/kivo-tight.elf: $(RUNTIME_OBJS) $(DOS_OBJS) $(LOGIC_OBJS) $(DOSDIR)/kivo_
 $(OUT)/kivo-tight.exe: $(OUT)/kivo-tight.elf
 	objcopy -O binary $< $@
 
-$(OUT)/KIVO.EXE: $(OUT)/kivo-image.exe $(CONFIGQZ) docs/guide.txt docs/logo.txt
+# KIVO.EXE views the files named on its command line; GUIDE.EXE is the guide attached to it.
+$(OUT)/KIVO.EXE: $(OUT)/kivo-image.exe $(CONFIGQZ) docs/logo.txt
+	$(CONFIGQZ) make --file-viewer -o $@ --viewer $< --name KIVO --title "KIVO file viewer" \
+	  --date "$$(date -u +'%m/%d/%y %H:%M')" --logo docs/logo.txt
+	@chmod -x $@
+$(OUT)/GUIDE.EXE: $(OUT)/KIVO.EXE $(CONFIGQZ) docs/guide.txt docs/logo.txt
 	$(CONFIGQZ) make docs/guide.txt -o $@ --viewer $< --name KIVO \
 	  --title "KIVO User's Guide" --date "$$(date -u +'%m/%d/%y %H:%M')" --logo docs/logo.txt
 	@chmod -x $@

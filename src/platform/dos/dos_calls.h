@@ -160,6 +160,26 @@ inline bool FindFirst(const char* path, uint16_t attributes) {
   return !cf;
 }
 
+// Function 4Fh: the next entry of the search whose record is the transfer area.
+inline bool FindNext() {
+  uint16_t ax = 0x4F00;
+  bool cf;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : : "memory");
+  return !cf;
+}
+
+// Function 5700h: the date and time of a handle's file, date << 16 | time; 0 when DOS
+// refuses.
+inline uint32_t FileTime(uint16_t handle) {
+  uint16_t ax = 0x5700, date, time;
+  bool cf;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=c"(time), "=d"(date), "=@ccc"(cf)
+               : "b"(handle)
+               : "memory");
+  return cf ? 0 : uint32_t{date} << 16 | time;
+}
+
 [[noreturn]] inline void Terminate(uint8_t code) {
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
   __builtin_unreachable();

@@ -137,6 +137,14 @@ std::string DosSystem::GetCurrentDirectory(std::string_view drive) {
   return "\\" + std::string(pathBuffer);
 }
 
+std::string DosSystem::CurrentFolder() {
+  std::string folder = GetCurrentDrive();
+  folder += ':';
+  folder += GetCurrentDirectory(folder);
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 void DosSystem::SetCurrentDrive(std::string_view drive) {
   if (drive.empty()) return;
   dos::SelectDrive(static_cast<uint8_t>((drive[0] & 31) - 1));
@@ -172,6 +180,38 @@ bool DosSystem::DirectoryExists(std::string_view path) {
   }
   dos::SetTransferArea(previous);
   return found;
+}
+
+namespace {
+
+// One call of the search with its record as the transfer area, under the critical-error
+// guard; the caller's transfer area is handed back.
+bool Search(uint8_t* record, bool first) {
+  void* previous = dos::TransferArea();
+  dos::SetTransferArea(record);
+  dos_guard_take_mark();
+  const bool found =
+      Guarded((first ? dos::FindFirst(pathBuffer, 0) : dos::FindNext()) ? 0 : -1) == 0;
+  dos::SetTransferArea(previous);
+  return found;
+}
+
+}  // namespace
+
+// Attribute 0: normal files only (read-only and archived ones too), no directories, hidden
+// or system files, no volume label.
+bool DosSystem::FindFirstFile(std::string_view pattern, FoundFile& found) {
+  return ToPathBuffer(pattern) && FindNext(found, true);
+}
+
+bool DosSystem::FindNextFile(FoundFile& found) {
+  return FindNext(found, false);
+}
+
+bool DosSystem::FindNext(FoundFile& found, bool first) {
+  if (!Search(searchRecord_, first)) return false;
+  found.name = reinterpret_cast<const char*>(searchRecord_ + 0x1E);
+  return true;
 }
 
 void DosSystem::GetDosVersion(int16_t& major, int16_t& minor) {
@@ -295,6 +335,10 @@ int32_t DosSystem::Length(int handle) {
   if (here < 0 || end < 0) Fail(static_cast<uint16_t>(here < 0 ? -here : -end), file_place::kRead);
   dos::Seek(h, here, 0);
   return end;
+}
+
+uint32_t DosSystem::FileTime(int handle) {
+  return Known(handle).device ? 0 : dos::FileTime(static_cast<uint16_t>(handle));
 }
 
 int32_t DosSystem::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {

@@ -25,6 +25,7 @@ class DosSystem : public Dos {
   bool FileExists(std::string_view name) override;
   std::string GetCurrentDrive() override;
   std::string GetCurrentDirectory(std::string_view drive) override;
+  std::string CurrentFolder() override;
   void SetCurrentDrive(std::string_view drive) override;
   bool DirectoryExists(std::string_view path) override;
   void GetDosVersion(int16_t& major, int16_t& minor) override;
@@ -32,9 +33,12 @@ class DosSystem : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override;
+  bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
+  bool FindNextFile(FoundFile& found) override;
 
   int Open(std::string_view name, FileMode mode) override;
   int32_t Length(int handle) override;
+  uint32_t FileTime(int handle) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
@@ -51,6 +55,8 @@ class DosSystem : public Dos {
     LineInput lines;  // what ReadLine has read ahead
   };
   File& Known(int handle);
+  // The first or the next entry of the search, its name into found.
+  bool FindNext(FoundFile& found, bool first);
   // Opens a name by the run-time rules: a device's form ("LPT1:", "LPT1:BIN" raw) opens the
   // device before its colon, and nothing else; no other colon past the drive's and no
   // wildcard. The handle, or -(DOS error), 123 for a bad name; nothing is left open then.
@@ -60,6 +66,9 @@ class DosSystem : public Dos {
   Runtime& runtime_;
   DosDisplay& display_;
   File files_[kMaxHandles];
+  // The directory search's own record, lent to DOS as the transfer area for each call: the
+  // search's state, then the entry found (attribute at 15h, name at 1Eh).
+  uint8_t searchRecord_[43];  // written by FindFirstFile before any use
   int exitCode_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
+#include "platform/host/host_local_time.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_terminal.h"
 #include "platform/line_input.h"
@@ -76,7 +78,7 @@ std::string_view WriteFailure(int error) {
 }  // namespace
 
 struct HostDos::State {
-  enum class Kind { kFile, kPrinter, kNul };
+  enum class Kind { kFile, kPrinter, kNul, kMemory };
   struct File {
     Kind kind = Kind::kFile;
     FileMode mode = FileMode::Binary;
@@ -86,6 +88,7 @@ struct HostDos::State {
     bool jobStarted = false;  // a printer's job starts at the first write
     std::string device;       // a port's name, "LPT1" .. "PRN", "COM1" .. "AUX"
     LineInput lines;          // what ReadLine has read ahead
+    std::string bytes;        // a memory file's
   };
   DriveMap drives;
   std::string startDirectory;  // where relative printer paths are found
@@ -96,6 +99,8 @@ struct HostDos::State {
   dev_t programDevice = 0;
   ino_t programInode = 0;
   std::map<int, File> files;
+  std::vector<FoundFile> found;  // what the last FindFirstFile matched
+  size_t foundNext = 0;
   int nextHandle = 1;
   int printerTimeoutMilliseconds = kPrinterTimeoutMilliseconds;
 };
@@ -105,6 +110,8 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandTail_ += ' ';
     commandTail_ += argv[i];
+    commandWords_ += argv[i];
+    commandWords_ += '\0';
   }
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
@@ -171,6 +178,11 @@ std::string HostDos::DosPath(std::string_view hostPath) {
   return DosPathOf(state_->drives, std::string(hostPath));
 }
 
+void HostDos::FileWords(std::string& words, std::string& rest) {
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+}
+
 bool HostDos::FileExists(std::string_view name) {
   std::string_view cut = GuardedName(name);
   if (cut.empty() || HasWildcard(cut)) return false;
@@ -204,8 +216,18 @@ bool HostDos::IsCopyTarget(std::string_view name) {
   // letter all reach the same file; a link that leads nowhere is no target.
   struct stat st;
   if (stat(location.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return !(state_->programKnown && st.st_dev == state_->programDevice &&
-           st.st_ino == state_->programInode);
+  if (state_->programKnown && st.st_dev == state_->programDevice &&
+      st.st_ino == state_->programInode)
+    return false;
+  // Nor a file the program is reading: the file being viewed, under any of its names.
+  for (const auto& [handle, file] : state_->files) {
+    struct stat open;
+    if (file.kind == State::Kind::kFile &&
+        (file.mode == FileMode::Binary || file.mode == FileMode::Input) &&
+        fstat(file.fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino)
+      return false;
+  }
+  return true;
 }
 
 std::string HostDos::GetCurrentDrive() {
@@ -261,6 +283,78 @@ bool HostDos::DirectoryExists(std::string_view path) {
   if (location.status != PathStatus::kFound || !location.exists || location.rootForm) return false;
   struct stat st;
   return stat(location.hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// A host name that a DOS path can hold as one level and that opens as itself: no character
+// DOS refuses, no separator, no drive colon, no final "." (which a level drops), no device.
+bool OpensAsItself(const std::string& hostName) {
+  for (char c : hostName)
+    if (RefusedNameCharacter(c) || c == '\\' || c == '/' || c == ':') return false;
+  return !hostName.empty() && hostName.back() != '.' && DeviceName(hostName).empty();
+}
+
+bool IsRegularFile(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FoundFile Found(const DirectoryEntry& entry) {
+  FoundFile f;
+  f.name = OpensAsItself(entry.hostName) ? entry.hostName : entry.dosName;
+  if (f.name != entry.hostName) f.shownName = entry.hostName;
+  return f;
+}
+
+}  // namespace
+
+bool HostDos::FindFirstFile(std::string_view pattern, FoundFile& found) {
+  state_->found.clear();
+  state_->foundNext = 0;
+  std::string_view cut = GuardedName(pattern);
+  FollowWorkingDirectory();
+  size_t slash = cut.find_last_of("\\/");
+  size_t split = slash != std::string_view::npos    ? slash + 1
+                 : cut.size() >= 2 && cut[1] == ':' ? 2
+                                                    : 0;
+  std::string_view directory = cut.substr(0, split);
+  std::string_view name = cut.substr(split);
+  if (name.empty() || LocateDirectory(state_->drives, directory) != PathStatus::kFound)
+    return false;
+  // The folder without its final separator, except a root's own ("\", "C:\").
+  std::string folder(directory);
+  bool rootOnly = folder.size() == 1 || (folder.size() == 3 && folder[1] == ':');
+  if (!folder.empty() && !rootOnly && (folder.back() == '\\' || folder.back() == '/'))
+    folder.pop_back();
+  HostLocation where = LocateHostPath(state_->drives, folder);
+  if (where.status != PathStatus::kFound) return false;
+  std::vector<DirectoryEntry> entries = ListDirectory(where.hostPath);
+  if (!HasWildcard(name)) {
+    // One file, as an open would find it: long names and any letter case.
+    HostLocation file = LocateHostPath(state_->drives, cut);
+    if (file.status != PathStatus::kFound || !file.exists || !IsRegularFile(file.hostPath))
+      return false;
+    std::string hostName = file.hostPath.substr(file.hostPath.rfind('/') + 1);
+    for (const DirectoryEntry& e : entries)
+      if (e.hostName == hostName && DeviceName(e.dosName).empty())
+        state_->found.push_back(Found(e));
+  } else {
+    for (const DirectoryEntry& e : entries) {
+      if (e.hostName[0] == '.' || !MatchesDosPattern(name, e.dosName)) continue;
+      // A file named like a device cannot be opened by a DOS path: it would open the device.
+      if (!DeviceName(e.dosName).empty()) continue;
+      if (IsRegularFile(JoinHostPath(where.hostPath, {e.hostName})))
+        state_->found.push_back(Found(e));
+    }
+  }
+  return FindNextFile(found);
+}
+
+bool HostDos::FindNextFile(FoundFile& found) {
+  if (state_->foundNext >= state_->found.size()) return false;
+  found = state_->found[state_->foundNext++];
+  return true;
 }
 
 void HostDos::GetDosVersion(int16_t& major, int16_t& minor) {
@@ -369,15 +463,43 @@ int HostDos::Open(std::string_view name, FileMode mode) {
   return handle;
 }
 
+int HostDos::OpenMemoryFile(std::string bytes) {
+  State::File file;
+  file.kind = State::Kind::kMemory;
+  file.bytes = std::move(bytes);
+  int handle = state_->nextHandle++;
+  state_->files[handle] = std::move(file);
+  return handle;
+}
+
 int32_t HostDos::Length(int handle) {
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
+  if (it->second.kind == State::Kind::kMemory)
+    return static_cast<int32_t>(std::min<size_t>(it->second.bytes.size(), INT32_MAX));
   if (it->second.kind != State::Kind::kFile) return 0;
   struct stat st;
   if (fstat(it->second.fd, &st) != 0)
     runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kRead);
   return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+}
+
+uint32_t HostDos::FileTime(int handle) {
+  auto it = state_->files.find(handle);
+  if (it == state_->files.end())
+    runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
+  struct stat st;
+  if (it->second.kind != State::Kind::kFile || fstat(it->second.fd, &st) != 0) return 0;
+  const int64_t changed = st.st_mtime;
+  const CivilTime local = CivilFromSeconds(changed + LocalTimeOffset(changed));
+  // DOS dates run from 1980 to 2107.
+  const uint32_t year = static_cast<uint32_t>(std::clamp<int64_t>(local.year, 1980, 2107) - 1980);
+  const uint32_t date =
+      year << 9 | static_cast<uint32_t>(local.month) << 5 | static_cast<uint32_t>(local.day);
+  const uint32_t time =
+      static_cast<uint32_t>(local.hour << 11 | local.minute << 5 | local.second / 2);
+  return date << 16 | time;
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
@@ -388,6 +510,13 @@ int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t coun
   if (position < 1 || count < 0)
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kRead);
   State::File& file = it->second;
+  if (file.kind == State::Kind::kMemory) {
+    size_t start = static_cast<size_t>(position - 1);
+    if (start >= file.bytes.size()) return 0;
+    size_t n = std::min(file.bytes.size() - start, static_cast<size_t>(count));
+    std::copy_n(file.bytes.data() + start, n, buffer);
+    return static_cast<int32_t>(n);
+  }
   if (file.kind != State::Kind::kFile || count == 0) return 0;
   int32_t total = 0;
   while (total < count) {
@@ -429,6 +558,9 @@ void HostDos::Write(int handle, std::string_view bytes) {
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
   switch (file.kind) {
     case State::Kind::kNul:
+      return;
+    case State::Kind::kMemory:  // read only
+      runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kWrite);
       return;
     case State::Kind::kPrinter:
       if (!file.jobStarted) {

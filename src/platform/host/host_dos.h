@@ -45,6 +45,7 @@ class HostDos : public Dos {
   bool FileExists(std::string_view name) override;
   std::string GetCurrentDrive() override;
   std::string GetCurrentDirectory(std::string_view drive) override;
+  std::string CurrentFolder() override { return {}; }
   void SetCurrentDrive(std::string_view drive) override;
   bool DirectoryExists(std::string_view path) override;
   void GetDosVersion(int16_t& major, int16_t& minor) override;
@@ -52,10 +53,18 @@ class HostDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override;
   std::string CommandTail() override { return commandTail_; }
+  void FileWords(std::string& words, std::string& rest) override;
+  // Over the host directory's listing and the DOS names it gives: a pattern with "*" or "?"
+  // matches entries by their DOS names (dot files are hidden), in the order of the host
+  // names; a name without them is found as LocateHostPath finds it, long names included.
+  bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
+  bool FindNextFile(FoundFile& found) override;
   bool IsCopyTarget(std::string_view name) override;
 
   int Open(std::string_view name, FileMode mode) override;
+  int OpenMemoryFile(std::string bytes) override;
   int32_t Length(int handle) override;
+  uint32_t FileTime(int handle) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
@@ -71,6 +80,7 @@ class HostDos : public Dos {
   Runtime& runtime_;
   std::unique_ptr<State> state_;
   std::string commandTail_;
+  std::string commandWords_;  // each followed by a NUL
   std::string failureNote_;
   int exitCode_ = 0;
 };

@@ -127,6 +127,27 @@ void ScriptedDos::SetCurrentDirectoryOf(char drive, std::string_view directory) 
   if (dir.size() > 3) AddDirectory(dir);
 }
 
+void ScriptedDos::SetCommandWords(const std::vector<std::string>& words) {
+  commandWords_.clear();
+  commandTail_.clear();
+  for (const std::string& word : words) {
+    if (!commandTail_.empty()) commandTail_ += ' ';
+    commandTail_ += word;
+    commandWords_ += word;
+    commandWords_ += '\0';
+  }
+}
+
+// With words set, as the host parts them; with a tail alone, as DOS does.
+void ScriptedDos::FileWords(std::string& words, std::string& rest) {
+  SplitFileWords(
+      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+}
+
+void ScriptedDos::SetFileTime(std::string_view path, uint16_t date, uint16_t time) {
+  fileTimes_[Resolve(path)] = uint32_t{date} << 16 | time;
+}
+
 void ScriptedDos::FailWritesTo(std::string_view path, std::string_view failureText) {
   std::string key = DeviceKey(path);
   if (key.empty()) key = Resolve(path);
@@ -250,6 +271,12 @@ std::string ScriptedDos::GetCurrentDirectory(std::string_view drive) {
   return currentDirectory_[d];
 }
 
+std::string ScriptedDos::CurrentFolder() {
+  std::string folder = std::string(1, currentDrive_) + ":" + currentDirectory_[currentDrive_];
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 void ScriptedDos::SetCurrentDrive(std::string_view drive) {
   if (drive.empty()) return;
   char d = DriveLetter(drive);
@@ -277,6 +304,44 @@ void ScriptedDos::GetDosVersion(int16_t& major, int16_t& minor) {
 
 void ScriptedDos::SetExitCode(int16_t code) {
   exitCode_ = code & 0xFF;
+}
+
+bool ScriptedDos::FindFirstFile(std::string_view pattern, FoundFile& found) {
+  found_.clear();
+  foundNext_ = 0;
+  std::string_view cut = GuardedName(pattern);
+  size_t slash = cut.find_last_of("\\/");
+  size_t split = slash != std::string_view::npos    ? slash + 1
+                 : cut.size() >= 2 && cut[1] == ':' ? 2
+                                                    : 0;
+  std::string_view name = cut.substr(split);
+  std::string key;
+  // The folder is where a file of that name would be; nothing is found on a drive without a
+  // disk or in a folder that does not exist.
+  if (name.empty() || Locate(std::string(cut.substr(0, split)) + "X", true, key) != Where::kFound)
+    return false;
+  const std::string folder = key.substr(0, key.size() - 1);
+  for (const auto& [path, bytes] : files_) {
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) continue;
+    std::string_view entry = std::string_view(path).substr(folder.size());
+    if (entry.find('\\') == std::string_view::npos && MatchesDosPattern(name, entry))
+      found_.emplace_back(entry);
+  }
+  return FindNextFile(found);
+}
+
+bool ScriptedDos::FindNextFile(FoundFile& found) {
+  if (foundNext_ >= found_.size()) return false;
+  found = FoundFile{found_[foundNext_++], {}};
+  return true;
+}
+
+uint32_t ScriptedDos::FileTime(int handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, kPlaceIo);
+  if (!files_.count(it->second.key)) return 0;
+  auto stamp = fileTimes_.find(it->second.key);
+  return stamp != fileTimes_.end() ? stamp->second : 0x5D945000u;  // 12/20/26 10:00
 }
 
 int ScriptedDos::Open(std::string_view name, FileMode mode) {
@@ -317,6 +382,15 @@ int ScriptedDos::Open(std::string_view name, FileMode mode) {
   }
   int handle = nextHandle_++;
   handles_[handle] = Handle{key, mode, 0};
+  return handle;
+}
+
+// Kept among the files under a key no DOS path resolves to, until it is closed.
+int ScriptedDos::OpenMemoryFile(std::string bytes) {
+  int handle = nextHandle_++;
+  std::string key = "MEM:" + std::to_string(handle);
+  files_[key] = std::move(bytes);
+  handles_[handle] = Handle{key, FileMode::Binary, 0};
   return handle;
 }
 
@@ -385,11 +459,14 @@ void ScriptedDos::Write(int handle, std::string_view bytes) {
 }
 
 void ScriptedDos::Close(int handle) {
-  handles_.erase(handle);
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return;
+  if (it->second.key.rfind("MEM:", 0) == 0) files_.erase(it->second.key);
+  handles_.erase(it);
 }
 
 void ScriptedDos::CloseAll() {
-  handles_.clear();
+  while (!handles_.empty()) Close(handles_.begin()->first);
 }
 
 }  // namespace kivo

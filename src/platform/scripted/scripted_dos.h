@@ -29,6 +29,11 @@ class ScriptedDos : public Dos {
   void SetCurrentDirectoryOf(char drive, std::string_view directory);  // "\DOCS"
   void SetProgramPath(std::string path) { programPath_ = std::move(path); }
   void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
+  // The words as a host's shell passes them: the tail becomes the words joined by blanks.
+  void SetCommandWords(const std::vector<std::string>& words);
+  // A file's time of last change, packed as DOS keeps it (see Dos::FileTime); a file that
+  // has none set reports 12/20/26 10:00.
+  void SetFileTime(std::string_view path, uint16_t date, uint16_t time);
   void SetDosVersion(int16_t major, int16_t minor) {
     major_ = major;
     minor_ = minor;
@@ -49,6 +54,8 @@ class ScriptedDos : public Dos {
   bool FileExists(std::string_view name) override;
   std::string GetCurrentDrive() override;
   std::string GetCurrentDirectory(std::string_view drive) override;
+  // As DOS gives it: its names never change.
+  std::string CurrentFolder() override;
   void SetCurrentDrive(std::string_view drive) override;
   bool DirectoryExists(std::string_view path) override;
   void GetDosVersion(int16_t& major, int16_t& minor) override;
@@ -56,8 +63,14 @@ class ScriptedDos : public Dos {
   int ExitCode() override { return exitCode_; }
   std::string GetProgramPath() override { return programPath_; }
   std::string CommandTail() override { return commandTail_; }
+  void FileWords(std::string& words, std::string& rest) override;
+  // The files of the pattern's directory in the order of their names.
+  bool FindFirstFile(std::string_view pattern, FoundFile& found) override;
+  bool FindNextFile(FoundFile& found) override;
   int Open(std::string_view name, FileMode mode) override;
+  int OpenMemoryFile(std::string bytes) override;
   int32_t Length(int handle) override;
+  uint32_t FileTime(int handle) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
@@ -93,6 +106,10 @@ class ScriptedDos : public Dos {
   int nextHandle_ = 1;
   std::string programPath_ = "C:\\KIVO.EXE";
   std::string commandTail_;
+  std::string commandWords_;
+  std::map<std::string, uint32_t> fileTimes_;  // date << 16 | time
+  std::vector<std::string> found_;             // what the last FindFirstFile matched
+  size_t foundNext_ = 0;
   int16_t major_ = 6, minor_ = 22;
   int exitCode_ = 0;
 };

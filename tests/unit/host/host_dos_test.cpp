@@ -9,11 +9,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -842,6 +844,102 @@ TEST_P(HostDeviceNames, AreFoundInAnyDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostDeviceNames, ::testing::ValuesIn(kDeviceCases));
+
+// Every name the directory search gives for pattern: "name" or "name|shown".
+std::vector<std::string> Found(HostDos& dos, std::string_view pattern) {
+  std::vector<std::string> names;
+  FoundFile found;
+  for (bool more = dos.FindFirstFile(pattern, found); more; more = dos.FindNextFile(found))
+    names.push_back(found.shownName.empty() ? found.name : found.name + "|" + found.shownName);
+  return names;
+}
+
+// The search matches DOS names as DOS compares them and gives the host's names in byte order
+// (capitals first, as ls lists them in the C locale); a name without wildcards is found as an open
+// finds it, long names included. Dot files, folders, FIFOs and files named like devices are not
+// listed by a pattern.
+TEST_F(HostDosTest, TheDirectorySearchListsNormalFilesInNameOrder) {
+  WriteHostFile(root + "/docs/.hidden.txt", "dot");
+  WriteHostFile(root + "/docs/verylongname.text", "long");
+  WriteHostFile(root + "/docs/a+b.txt", "refused character");
+  WriteHostFile(root + "/docs/lpt1.txt", "a device's name");
+  ASSERT_EQ(mkfifo((root + "/docs/pipe.txt").c_str(), 0666), 0);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(Found(*dos, "*.TXT"),
+            (Names{"NOTES.TXT", "Notes.txt", "A_B~1.TXT|a+b.txt", "readme.txt"}));
+  EXPECT_EQ(Found(*dos, "D:\\DOCS\\N*.T?T"), (Names{"NOTES.TXT", "Notes.txt"}));
+  EXPECT_EQ(Found(*dos, "*.TEX"), (Names{"verylongname.text"}));
+  EXPECT_EQ(Found(*dos, "VERYLONGNAME.TEXT"), (Names{"verylongname.text"}));
+  EXPECT_EQ(Found(*dos, ".HIDDEN.TXT"), (Names{".hidden.txt"}));
+  EXPECT_EQ(Found(*dos, "..\\*.*"), (Names{"KIVO.INI"}));
+  EXPECT_EQ(Found(*dos, "README"), Names{});
+  EXPECT_EQ(Found(*dos, "OLD"), Names{});  // a folder
+  EXPECT_EQ(Found(*dos, "NOPE\\*.*"), Names{});
+  EXPECT_EQ(Found(*dos, "PIPE.TXT"), Names{});
+  FoundFile found;
+  EXPECT_FALSE(dos->FindNextFile(found));
+}
+
+// The words of the command line that name files are taken as they are, blanks and case kept;
+// options, patterns, list files, HELP and names of no file stay in the tail.
+TEST_F(HostDosTest, WordsThatNameFilesComeApartFromTheTail) {
+  WriteHostFile(root + "/docs/my notes.txt", "blanks");
+  WriteHostFile(root + "/docs/help", "a file called help");
+  std::vector<std::string> words = {"kivo",  "readme.txt", "/MONO", "my notes.txt", "@LIST",
+                                    "*.txt", "nosuch.txt", "help",  "-1",           "NUL"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  HostDos withWords(runtime, static_cast<int>(argv.size()), argv.data());
+  std::string fileWords, rest;
+  withWords.FileWords(fileWords, rest);
+  EXPECT_EQ(fileWords, std::string("readme.txt\0my notes.txt\0", 24));
+  EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");
+  dos->FileWords(fileWords, rest);
+  EXPECT_EQ(fileWords, "");                                     // "/m" and "x" name no file
+  EXPECT_EQ(rest, "/MONO @LIST *.txt nosuch.txt help -1 NUL");  // and rest is left as it was
+}
+
+// A file the program reads takes no copy, under any of its names, until it is closed.
+TEST_F(HostDosTest, AFileOpenForReadingIsNoCopyTarget) {
+  ASSERT_EQ(link((root + "/docs/readme.txt").c_str(), (root + "/docs/hard.txt").c_str()), 0);
+  int handle = dos->Open("README.TXT", FileMode::Binary);
+  EXPECT_FALSE(dos->IsCopyTarget("README.TXT"));
+  EXPECT_FALSE(dos->IsCopyTarget("D:\\DOCS\\HARD.TXT"));
+  EXPECT_TRUE(dos->IsCopyTarget("NOTES~2.TXT"));
+  dos->Close(handle);
+  EXPECT_TRUE(dos->IsCopyTarget("README.TXT"));
+}
+
+TEST_F(HostDosTest, FileTimeIsTheLocalTimeOfTheLastChange) {
+  struct tm stamp = {};
+  stamp.tm_year = 2026 - 1900;
+  stamp.tm_mon = 11;
+  stamp.tm_mday = 20;
+  stamp.tm_hour = 10;
+  stamp.tm_min = 7;
+  stamp.tm_sec = 4;
+  stamp.tm_isdst = -1;
+  struct timeval times[2] = {{mktime(&stamp), 0}, {mktime(&stamp), 0}};
+  ASSERT_EQ(utimes((root + "/docs/readme.txt").c_str(), times), 0);
+  int handle = dos->Open("README.TXT", FileMode::Binary);
+  EXPECT_EQ(dos->FileTime(handle),
+            uint32_t{(46 << 9) | (12 << 5) | 20} << 16 | ((10 << 11) | (7 << 5) | 2));
+  dos->Close(handle);
+  EXPECT_EQ(dos->FileTime(dos->Open("NUL", FileMode::Output)), 0u);
+  dos->CloseAll();
+}
+
+TEST_F(HostDosTest, AMemoryFileReadsLikeAFileAndTakesNoWrites) {
+  int handle = dos->OpenMemoryFile("held in memory");
+  EXPECT_EQ(dos->Length(handle), 14);
+  char bytes[8] = {};
+  EXPECT_EQ(dos->ReadAt(handle, 9, bytes, 8), 6);
+  EXPECT_EQ(std::string(bytes, 6), "memory");
+  EXPECT_EQ(dos->ReadAt(handle, 15, bytes, 8), 0);
+  EXPECT_EQ(FailureOf([&] { dos->Write(handle, "x"); }), "Illegal function call");
+  dos->Close(handle);
+  EXPECT_EQ(FailureOf([&] { dos->Length(handle); }), "Illegal function call");
+}
 
 }  // namespace
 }  // namespace kivo

@@ -317,5 +317,29 @@ TEST_F(ScriptedDosTest, NamesAreCutTo83AsDosReadsThem) {
   EXPECT_EQ(FailureOf([&] { dos.Open("C:\\A.B.C", FileMode::Output); }), "Bad file name");
 }
 
+// The directory search: the files of the pattern's folder, in name order, never a folder;
+// nothing on a drive without a disk or in a folder that does not exist.
+TEST_F(ScriptedDosTest, TheDirectorySearchFindsTheFilesOfOneFolder) {
+  dos.AddFile("C:\\DOCS\\A.TXT", "a");
+  dos.AddFile("C:\\DOCS\\OLD\\B.TXT", "b");
+  dos.AddFile("A:\\C.TXT", "c");
+  auto found = [&](std::string_view pattern) {
+    std::string names;
+    FoundFile f;
+    for (bool more = dos.FindFirstFile(pattern, f); more; more = dos.FindNextFile(f))
+      names += f.name + " ";
+    return names;
+  };
+  EXPECT_EQ(found("*.TXT"), "A.TXT README.TXT ");
+  EXPECT_EQ(found("*.*"), "A.TXT README.TXT ");
+  EXPECT_EQ(found("OLD\\*.*"), "B.TXT ");
+  EXPECT_EQ(found("C:\\*.INI"), "KIVO.INI ");
+  EXPECT_EQ(found("README.TXT"), "README.TXT ");
+  EXPECT_EQ(found("NOPE\\*.*"), "");
+  EXPECT_EQ(found("A:*.TXT"), "C.TXT ");
+  dos.SetDriveEmpty('A');
+  EXPECT_EQ(found("A:*.TXT"), "");
+}
+
 }  // namespace
 }  // namespace kivo
