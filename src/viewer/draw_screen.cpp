@@ -71,7 +71,7 @@ std::string_view TakeSlice(Program& p, const ShownLine* lines, int k, int count,
       const int64_t end =
           ColumnPosition(p, topLine + j, lines[j].shown.from) + lines[j].shown.count;
       if (end - from > kFarBytes) break;
-      last = end - 1;
+      last = std::max(last, end - 1);  // a crafted table may run backwards
     }
     far.first = from;
     far.bytes.resize(static_cast<size_t>(last - from + 1));

@@ -254,6 +254,19 @@ TEST_F(ViewerTest, LinesPastTheWindowAreReadAsTheirRowsShowThem) {
   }
 }
 
+// A crafted table whose entries run backwards past the window is drawn from what it can
+// read: the rows below a line that ends before the one above never shrink the read.
+TEST_F(ViewerTest, ATableRunningBackwardsPastTheWindowStillDraws) {
+  Load(std::vector<std::string>(40, std::string(2000, 'w')));
+  p.window = ReadWindow{};
+  p.view.topLine = 15;
+  p.lineTable(30) = p.lineTable(2);  // line 31 starts before line 29, far past the window
+  Draw();
+  EXPECT_EQ(Row(2), std::string(80, 'w'));
+  EXPECT_EQ(Row(16), std::string(80, 'w'));  // line 29
+  EXPECT_EQ(sm.machine.video.cursorRow, 25);
+}
+
 TEST_F(ViewerTest, StartUpReadsOnlyTheHeaderAndLineTable) {
   std::vector<std::string> lines(2000, std::string(60, 'x'));
   sm.dos.AddFile(kTestProgramPath, BuildExecutable(lines));
