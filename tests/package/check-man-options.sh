@@ -98,7 +98,7 @@ status_except+=";2=the PC usage text names no status;128=the PC usage text names
 for program in kivo kivo-guide; do
   help=$("$build/$program" --help </dev/null)
   man=$kivo_man_options
-  # The guide's short form leaves out the file specification and list files.
+  # The guide's short form names neither a filespec nor a list file.
   [ "$program" = kivo-guide ] && man=$(grep -vx '@FILE' <<<"$man")
   compare "$program --help" option "$(kivo_words <<<"$help")" "$man" "$kivo_except"
   compare "$program --help" status "$(statuses <<<"$help")" "$kivo_man_status" "$status_except"
