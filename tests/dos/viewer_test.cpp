@@ -713,6 +713,31 @@ TEST_F(DosFileViewer, PatternFilesInTurnWithCtrlPgDnAndCtrlPgUp) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
+// "Reading file..." is on the screen while each file is read: the start-up line for the first
+// (the feeder's /R pictures the first read of the start and the first after each key), the
+// status row over the last file's screen for the next.
+TEST_F(DosFileViewer, ReadingFileIsShownWhileEachFileIsRead) {
+  Files got = RunViewer("*.TXT", {kCtrlPgDn, "S", kCtrlPgUp, kEsc}, *fileViewer, "svga_s3",
+                        {{"A.TXT", "alpha one\r\n"}, {"B.TXT", "unix one\n"}}, "", "/N /R");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "4 of 4\r\n");
+  EXPECT_EQ(ParseScreen(got["SNAP1.BIN"]).Row(1),
+            "KIVO file viewer               Last revised 03/31/93    Reading file...");
+  for (const auto& [picture, file] :
+       {std::pair{"SNAP2.BIN", "alpha one"}, {"SNAP4.BIN", "unix one"}}) {
+    SCOPED_TRACE(picture);
+    const Screen reading = ParseScreen(got[picture]);
+    EXPECT_EQ(reading.Row(2), file);  // the last file's screen stays above it
+    EXPECT_EQ(reading.Row(25), "Reading file...");
+    EXPECT_EQ(reading.Attribute(25, 1), kBarAttr);
+    EXPECT_EQ(reading.Attribute(25, 80), kBarAttr);
+  }
+  const Screen next = ParseScreen(got["SNAP3.BIN"]);  // drawn over it
+  EXPECT_EQ(next.Row(2), "unix one");
+  EXPECT_EQ(next.Row(25).substr(0, 11), "==B.TXT 2/2");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
 TEST_F(DosFileViewer, AListFileInItsOrder) {
   Files got = ViewFiles("@LIST.LST", {"S", kCtrlPgDn, "S", kEsc});
   ASSERT_EQ(got.count("TIMEOUT"), 0u);

@@ -23,8 +23,8 @@ class DosDisplay : public Display {
   void Start();
   // Writes the cells that changed into video memory and places the cursor.
   void Show();
-  // Shows the screen ahead of a step that can take time: a file or device opened, read,
-  // written or closed, or another program run. With longStepsOnly, only when the screen was
+  // Shows the screen ahead of a step that can take time: a file or device opened, read or
+  // written, a close that ends writing, or another program run. With longStepsOnly, only when the screen was
   // last shown two timer ticks ago or more, so that the reads of a long search show the
   // screen while a drawing in progress (whose read is quick) is not shown half made.
   void ShowBeforeSlowStep(bool longStepsOnly = false);

@@ -1,5 +1,5 @@
 // KEYFEED: types keys into a program while it runs, and takes pictures of its screen.
-//   KEYFEED [/M|/N] [/C] [/F] [/T] item...
+//   KEYFEED [/M|/N] [/C] [/F|/R] [/T] item...
 //                     stays resident; item is a key as four hex digits (scan code and
 //                     character, 5000 = Down, 011B = Esc), S (a picture of the screen), B
 //                     (Ctrl-Break as the BIOS makes it: int 1Bh, then the key 0000), or,
@@ -15,6 +15,8 @@
 //                     /F: a picture of the screen at the program's first file read and at
 //                     its first file write (handles from 5 on), among the other pictures
 //                     in the order taken
+//                     /R: a picture of the screen at the program's first file read, and at
+//                     its first file read after each key typed
 //                     /T: times the program's start, from its EXEC until it first waits for
 //                     a key, and the T items
 //                     @NAME among the items: the items of file NAME (separated by blanks or
@@ -73,6 +75,7 @@ int idleChecks = 0;
 int mouseScripted = 0;
 int criticalErrors = 0;
 int filePictures = 0;
+int readsAfterKeys = 0;
 int timing = 0;
 bool readPictured = false;
 bool writePictured = false;
@@ -338,6 +341,7 @@ void feeder_idle(uint16_t ticks) {
       }
       break;
   }
+  readPictured = readPictured && !readsAfterKeys;
   uint16_t ax = 0x0500;  // put the key into the BIOS keyboard buffer
   asm volatile("int $0x16" : "+a"(ax) : "c"(operand) : "memory", "cc");
 }
@@ -352,7 +356,8 @@ void feeder_dos_event(uint16_t kind) {
     }
     return;
   }
-  if (!filePictures || pictureCount >= kMaxPictures) return;
+  if ((!filePictures && !readsAfterKeys) || pictureCount >= kMaxPictures) return;
+  if (kind == 2 && !filePictures) return;
   bool& pictured = kind == 1 ? readPictured : writePictured;
   if (pictured) return;
   pictured = true;
@@ -383,6 +388,8 @@ int dos_main() {
       criticalErrors = 1;
     } else if (option == 'F') {
       filePictures = 1;
+    } else if (option == 'R') {
+      readsAfterKeys = 1;
     } else if (option == 'T') {
       timing = 1;
     } else {
@@ -398,7 +405,7 @@ int dos_main() {
   feeder_install();
   if (mouseScripted) feeder_install_mouse();
   if (criticalErrors) feeder_install_critical();
-  if (filePictures || timing) feeder_install_watch();
+  if (filePictures || readsAfterKeys || timing) feeder_install_watch();
   if (timing) feeder_install_timer();
   if (noMouse) {
     asm volatile("pushw %%ds\n\tpushw %%dx\n\tpopw %%ds\n\tint $0x21\n\tpopw %%ds"
