@@ -109,7 +109,7 @@ $(OUT)/%.exe: $(OUT)/tools/%.elf
 sizes: $(OUT)/kivo-image.elf
 	@sh $(DOSDIR)/image_sizes.sh $< --floor $(CODE_FLOOR)
 	@$(MAKE) -s -f $(firstword $(MAKEFILE_LIST)) OUT=$(OUT)/no-lto LTO= CODE_FLOOR=0 \
-	  CONFIGQZ=$(CONFIGQZ) DOS_FLAGS='$(DOS_FLAGS)' $(OUT)/no-lto/kivo-image.elf
+	  CONFIGQZ=$(CONFIGQZ) DOS_FLAGS='$(DOS_FLAGS)' $(OUT)/no-lto/kivo-image.elf >/dev/null
 	@echo "Without LTO:"; sh $(DOSDIR)/image_sizes.sh $(OUT)/no-lto/kivo-image.elf --per-file
 
 -include $(shell find $(OUT)/obj -name '*.d' 2>/dev/null)
