@@ -54,9 +54,9 @@ keyboardlayout=none
 [autoexec]
 )";
 
-// A command line as DOS takes it: the program's name, its tail of at most 126 characters.
+// The longest batch line taken whole: DOS keeps 127 characters of a command line (and gives
+// the program at most 126 of them after its name).
 constexpr size_t kLongestCommand = 127;
-constexpr char kFeeder[] = "KEYFEED";
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -150,7 +150,7 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
 
 std::string KeyFeedLine(const std::string& options, const std::vector<std::string>& items,
                         Files& files) {
-  std::string line = std::string(kFeeder) + (options.empty() ? "" : " " + options);
+  std::string line = "KEYFEED" + (options.empty() ? "" : " " + options);
   std::string listed;
   for (const std::string& item : items) listed += " " + item;
   if (line.size() + listed.size() <= kLongestCommand) return line + listed;

@@ -24,8 +24,8 @@ class DosDisplay : public Display {
   // Writes the cells that changed into video memory and places the cursor.
   void Show();
   // Shows the screen ahead of a step that can take time: a file or device opened, read or
-  // written, a close that ends writing, or another program run. With longStepsOnly, only when the screen was
-  // last shown two timer ticks ago or more, so that the reads of a long search show the
+  // written, a close that ends writing, or another program run. With longStepsOnly, only when the
+  // screen was last shown two timer ticks ago or more, so that the reads of a long search show the
   // screen while a drawing in progress (whose read is quick) is not shown half made.
   void ShowBeforeSlowStep(bool longStepsOnly = false);
   // The last step of every way out: the screen shown, the mouse driver reset (which takes
