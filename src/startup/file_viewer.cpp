@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/named_file.h"
+#include "platform/console.h"
 #include "startup/file_list.h"
 #include "viewer/view_document.h"
 
@@ -20,6 +21,13 @@ char* DigitsBefore(char* end, uint16_t n) {
   do *--end = static_cast<char>('0' + n % 10);
   while ((n /= 10) != 0);
   return end;
+}
+
+// "Reading file..." on the status row while the next file is opened and scanned.
+void ShowReading(Program& p) {
+  MoveCursor(p.machine, static_cast<int16_t>(p.view.pageLines + 5), 1);
+  SetColors(p.machine, p.colors.barColors.fg, p.colors.barColors.bg);
+  PrintFormatted(p.machine, p.messageTemplate, {"Reading file..."}, false);
 }
 
 }  // namespace
@@ -54,6 +62,8 @@ void ViewNamedFiles(Program& p) {
   for (int16_t index = 1; index >= 1 && index <= list.count;) {
     const char* shown = nullptr;
     p.documentPath = FileAt(list, index, shown);
+    // The start-up line says it for the first file; the status row says it for the others.
+    if (v.documentIndex != 0 && !m.display.TextOnly()) ShowReading(p);
     OpenNamedFile(p);
     FileTitle(shown, index, list.count, p.documentTitle);
     v.documentIndex = index;

@@ -44,11 +44,11 @@ std::string Trimmed(std::string s) {
 }
 
 // The viewer run once from C:\ with KEYFEED's options and items, the exit code in RC.TXT and
-// the screen as it ended in SCREEN.BIN. The key feeder's command line holds 126 characters.
+// the screen as it ended in SCREEN.BIN.
 Files RunViewer(const std::string& exe, const std::string& feed,
                 const std::vector<std::string>& items, const std::string& args = "",
                 Files files = {}) {
-  std::vector<std::string> batch = {"KEYFEED " + feed + Joined(items), "DOC " + args};
+  std::vector<std::string> batch = {KeyFeedLine(feed, items, files), "DOC " + args};
   for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
   batch.push_back("KEYFEED /D");
   files["DOC.EXE"] = exe;

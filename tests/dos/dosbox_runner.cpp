@@ -54,6 +54,10 @@ keyboardlayout=none
 [autoexec]
 )";
 
+// The longest batch line taken whole: DOS keeps 127 characters of a command line (and gives
+// the program at most 126 of them after its name).
+constexpr size_t kLongestCommand = 127;
+
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -123,7 +127,10 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
     if (name.back() != '/') WriteFile(path, bytes);
   }
   std::string script = "@ECHO OFF\r\n";
-  for (const std::string& line : batch) script += line + "\r\n";
+  for (const std::string& line : batch) {
+    if (line.size() > kLongestCommand) throw std::runtime_error("batch line too long: " + line);
+    script += line + "\r\n";
+  }
   WriteFile(drive / "RUN.BAT", script);
   // A later section adds to the first one of its name.
   WriteFile(home / "dosbox.conf", std::string(kConfiguration) + "mount a \"" +
@@ -139,6 +146,18 @@ Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
   if (!ended) result["TIMEOUT"] = "";
   fs::remove_all(home);
   return result;
+}
+
+std::string KeyFeedLine(const std::string& options, const std::vector<std::string>& items,
+                        Files& files) {
+  std::string line = "KEYFEED" + (options.empty() ? "" : " " + options);
+  std::string listed;
+  for (const std::string& item : items) listed += " " + item;
+  if (line.size() + listed.size() <= kLongestCommand) return line + listed;
+  std::string keys;
+  for (const std::string& item : items) keys += item + "\r\n";
+  files["KEYS.TXT"] = keys;
+  return line + " @KEYS.TXT";
 }
 
 std::string DosBuildFile(const std::string& name) {

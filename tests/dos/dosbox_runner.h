@@ -15,7 +15,8 @@ namespace kivo::dostest {
 using Files = std::map<std::string, std::string>;
 
 // Copies files to C:, runs the batch lines there, and returns every file of C: afterwards.
-// Drive A: is an empty floppy drive.
+// Drive A: is an empty floppy drive. A batch line longer than DOS takes (127 characters) is
+// refused with an exception: DOS would cut it, and a cut KEYFEED line feeds no keys.
 // A run that does not end within timeoutSeconds is stopped; the result then holds "TIMEOUT".
 // machine is DOSBox's machine type: svga_s3 (a VGA), hercules (monochrome), ...; cycles is
 // DOSBox's CPU speed: "max", or "fixed 3000" (3,000 instructions a millisecond of emulated
@@ -23,6 +24,11 @@ using Files = std::map<std::string, std::string>;
 Files RunInDosbox(const Files& files, const std::vector<std::string>& batch,
                   const std::string& machine = "svga_s3", int timeoutSeconds = 60,
                   const std::string& cycles = "max");
+
+// The KEYFEED line of options ("/N /F") and items. DOS gives a program at most 126
+// characters of command line: items past that go to files["KEYS.TXT"], named as @KEYS.TXT.
+std::string KeyFeedLine(const std::string& options, const std::vector<std::string>& items,
+                        Files& files);
 
 // A file of the DOS build (KIVO.EXE, keyfeed.exe, ...), "" when it is not there.
 std::string DosBuildFile(const std::string& name);

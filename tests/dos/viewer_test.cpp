@@ -29,6 +29,7 @@ constexpr char kAltD[] = "2000";
 constexpr char kAltJ[] = "2400";
 constexpr char kAltP[] = "1900";
 constexpr char kCtrlF[] = "2106";
+constexpr char kF3[] = "3D00";
 
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
@@ -63,6 +64,12 @@ std::vector<std::string> Typed(const std::string& text) {
   return keys;
 }
 
+// Typed text and Enter.
+void TypedLine(std::vector<std::string>& items, const std::string& text) {
+  for (const std::string& key : Typed(text)) items.push_back(key);
+  items.push_back(kEnter);
+}
+
 class DosViewer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -94,11 +101,7 @@ class DosViewer : public testing::Test {
                          Files files = {}, const std::string& comspec = "",
                          const std::string& mouse = "/N") {
     std::vector<std::string> batch;
-    if (!items.empty() || !mouse.empty()) {
-      std::string feed = "KEYFEED " + mouse;
-      for (const std::string& item : items) feed += " " + item;
-      batch.push_back(feed);
-    }
+    if (!items.empty() || !mouse.empty()) batch.push_back(KeyFeedLine(mouse, items, files));
     if (!comspec.empty()) batch.push_back("SET COMSPEC=" + comspec);
     batch.push_back("DOC" + (args.empty() ? "" : " " + args));
     for (const std::string& line : ExitCodeLines("RC.TXT")) batch.push_back(line);
@@ -243,6 +246,52 @@ TEST_F(DosViewer, CopyOfTheWholeDocumentToAFile) {
   for (int i = 1; i <= kLines; ++i) text += LineText(i) + "\r\n";
   EXPECT_EQ(got["COPY.TXT"], text);
   ExpectDocumentRows(ParseScreen(got["SNAP1.BIN"]), 1);
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
+// One run of many file steps: copies to a new file, to an existing one appended (A) and
+// overwritten (O), prints of the document and of the screen, searches between and after
+// them; every key is read, each file holds what was asked, and Esc ends with code 0.
+TEST_F(DosViewer, ManyCopiesPrintsAndSearchesInOneRun) {
+  std::vector<std::string> items;
+  const auto copyTo = [&items](const std::string& name) {
+    items.insert(items.end(), {kAltD, "0066"});
+    TypedLine(items, name);
+  };
+  copyTo("one.txt");
+  copyTo("one.txt");
+  items.push_back("0061");  // A: appended
+  copyTo("old.txt");
+  items.push_back("006F");  // O: overwritten
+  items.insert(items.end(), {kAltP, "0066", "352F"});
+  TypedLine(items, "line 50:");
+  items.push_back("S");
+  copyTo("two.txt");
+  items.insert(items.end(), {"352F"});
+  TypedLine(items, "line 7");
+  items.insert(items.end(), {kF3, "S", kAltP, "0073", kAltD, "0066"});
+  TypedLine(items, "two.txt");
+  items.insert(items.end(), {"006F", "S", kEsc});
+  Files got = RunViewer("/PPRINTED.TXT", items, *viewer, "svga_s3", {{"OLD.TXT", "old text"}});
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"],
+            std::to_string(items.size()) + " of " + std::to_string(items.size()) + "\r\n");
+  std::string document, screen;
+  for (int i = 1; i <= kLines; ++i) document += LineText(i) + "\r\n";
+  EXPECT_EQ(got["ONE.TXT"], document + document);
+  EXPECT_EQ(got["OLD.TXT"], document);
+  EXPECT_EQ(got["TWO.TXT"], document);
+  const Screen fifty = ParseScreen(got["SNAP1.BIN"]);
+  EXPECT_EQ(fifty.Row(2), LineText(50));
+  EXPECT_EQ(fifty.Attribute(2, 1), kFoundAttr);
+  // "line 7" is found in line 7, then F3 finds it again in line 70 (from the line after).
+  const Screen seventy = ParseScreen(got["SNAP2.BIN"]);
+  EXPECT_EQ(seventy.Row(2), LineText(70));
+  EXPECT_EQ(seventy.Attribute(2, 1), kFoundAttr);
+  for (int i = 70; i <= 92; ++i) screen += LineText(i) + "\r\n";
+  EXPECT_EQ(got["PRINTED.TXT"], document + "\f" + screen + "\f");  // a form feed after each
+  const Screen last = ParseScreen(got["SNAP3.BIN"]);
+  for (int row = 2; row <= 24; ++row) EXPECT_EQ(last.Row(row), LineText(row + 68).substr(0, 80));
   EXPECT_EQ(ExitCode(got), "0");
 }
 
@@ -664,6 +713,31 @@ TEST_F(DosFileViewer, PatternFilesInTurnWithCtrlPgDnAndCtrlPgUp) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
+// "Reading file..." is on the screen while each file is read: the start-up line for the first
+// (the feeder's /R pictures the first read of the start and the first after each key), the
+// status row over the last file's screen for the next.
+TEST_F(DosFileViewer, ReadingFileIsShownWhileEachFileIsRead) {
+  Files got = RunViewer("*.TXT", {kCtrlPgDn, "S", kCtrlPgUp, kEsc}, *fileViewer, "svga_s3",
+                        {{"A.TXT", "alpha one\r\n"}, {"B.TXT", "unix one\n"}}, "", "/N /R");
+  ASSERT_EQ(got.count("TIMEOUT"), 0u);
+  EXPECT_EQ(got["FEED.TXT"], "4 of 4\r\n");
+  EXPECT_EQ(ParseScreen(got["SNAP1.BIN"]).Row(1),
+            "KIVO file viewer               Last revised 03/31/93    Reading file...");
+  for (const auto& [picture, file] :
+       {std::pair{"SNAP2.BIN", "alpha one"}, {"SNAP4.BIN", "unix one"}}) {
+    SCOPED_TRACE(picture);
+    const Screen reading = ParseScreen(got[picture]);
+    EXPECT_EQ(reading.Row(2), file);  // the last file's screen stays above it
+    EXPECT_EQ(reading.Row(25), "Reading file...");
+    EXPECT_EQ(reading.Attribute(25, 1), kBarAttr);
+    EXPECT_EQ(reading.Attribute(25, 80), kBarAttr);
+  }
+  const Screen next = ParseScreen(got["SNAP3.BIN"]);  // drawn over it
+  EXPECT_EQ(next.Row(2), "unix one");
+  EXPECT_EQ(next.Row(25).substr(0, 11), "==B.TXT 2/2");
+  EXPECT_EQ(ExitCode(got), "0");
+}
+
 TEST_F(DosFileViewer, AListFileInItsOrder) {
   Files got = ViewFiles("@LIST.LST", {"S", kCtrlPgDn, "S", kEsc});
   ASSERT_EQ(got.count("TIMEOUT"), 0u);
@@ -683,11 +757,6 @@ TEST_F(DosFileViewer, NothingMatchingEndsWithCode1) {
   for (int row = 1; row <= s.rows; ++row) screen += s.Row(row) + "\n";
   EXPECT_NE(screen.find("\nNo file matches \"NONE*.XYZ\".\n"), std::string::npos) << screen;
   EXPECT_EQ(ExitCode(got), "1");
-}
-
-void TypedLine(std::vector<std::string>& items, const std::string& text) {
-  for (const std::string& key : Typed(text)) items.push_back(key);
-  items.push_back(kEnter);
 }
 
 // A CR file and an LF file (the list's order): a search finds the line and shows the match in
@@ -713,9 +782,7 @@ TEST_F(DosFileViewer, CrAndLfFilesAreSearchedWhole) {
   EXPECT_EQ(ExitCode(got), "0");
 }
 
-// A copy writes the lines with their own ends. (At most two copies a run: a third copy, or a
-// search after a copy, hangs KIVO.EXE in DOSBox, for documents as well; a fault of the DOS
-// build that these tests leave to its own.)
+// A copy writes the lines with their own ends.
 TEST_F(DosFileViewer, CrAndLfFilesAreCopiedWithTheirOwnEnds) {
   std::vector<std::string> items = {kAltD, "0066"};
   TypedLine(items, "cr.out");

@@ -61,6 +61,25 @@ TEST(FileViewer, CtrlPgDnAndCtrlPgUpMoveThroughTheNamedFiles) {
   EndWithEsc(*t);
 }
 
+// "Reading file..." reaches the terminal on the status row while the next file is read, ahead
+// of that file's screen.
+TEST(FileViewer, ReadingFileIsSentWhileTheNextFileIsRead) {
+  ScratchDir dir;
+  dir.Write("a.txt", "alpha one\r\n");
+  dir.Write("b.txt", "unix one\n");
+  auto t = Start(dir, {"a.txt", "b.txt"});
+  ASSERT_TRUE(StatusStartsWith(*t, "==a.txt 1/2")) << t->ScreenText();
+  ASSERT_TRUE(t->WaitSettled());
+  const size_t written = t->Output().size();
+  t->Send(keys::kCtrlPgDn);
+  ASSERT_TRUE(StatusStartsWith(*t, "==b.txt 2/2")) << t->ScreenText();
+  const std::string sent = t->Output().substr(written);
+  const size_t reading = sent.find("Reading file...");
+  ASSERT_NE(reading, std::string::npos) << sent;
+  EXPECT_LT(reading, sent.find("unix one"));
+  EndWithEsc(*t);
+}
+
 TEST(FileViewer, AListFileNamesTheFilesFromItsFolder) {
   ScratchDir dir;
   dir.Write("notes.txt", "notes\n");

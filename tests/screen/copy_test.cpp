@@ -304,6 +304,28 @@ TEST_F(CopyTest, TwoAppendedCopiesKeepTheirLinesApart) {
   EXPECT_EQ(sm.dos.FileBytes("C:\\OUT.TXT"), Bytes(lines, 3, 4) + Bytes(lines, 3, 4));
 }
 
+// Many file steps in one run of the command loop, as the DOSBox test runs them: copies to a
+// new file, appended and overwritten, prints of the document and of the screen, searches.
+TEST_F(CopyTest, ManyCopiesPrintsAndSearchesInOneRun) {
+  LoadDocument(60);
+  sm.dos.AddFile("C:\\OLD.TXT", "old text");
+  sm.keyboard.Press(kKeyAltD).Type("f").Type("one.txt\r");
+  sm.keyboard.Press(kKeyAltD).Type("f").Type("one.txt\r").Type("a");
+  sm.keyboard.Press(kKeyAltD).Type("f").Type("old.txt\r").Type("o");
+  sm.keyboard.Press(kKeyAltP).Type("f").Type("/line 50\r");
+  sm.keyboard.Press(kKeyAltD).Type("f").Type("two.txt\r").Type("/line 5\r").Press(kKeyF3);
+  sm.keyboard.Press(kKeyAltP).Type("s").Key(kEsc);
+  RunLoop();
+  const std::string all = Bytes(lines, 1, 60);
+  EXPECT_EQ(sm.dos.FileBytes("C:\\ONE.TXT"), all + all);
+  EXPECT_EQ(sm.dos.FileBytes("C:\\OLD.TXT"), all);
+  EXPECT_EQ(sm.dos.FileBytes("C:\\TWO.TXT"), all);
+  // A new search starts at the top: "line 5" is found in line 5, and F3 goes on to line 50.
+  EXPECT_EQ(p.view.foundLine, 50);
+  EXPECT_EQ(p.view.topLine, 50);
+  EXPECT_EQ(sm.dos.PrinterBytes("LPT1"), all + "\f" + Bytes(lines, 50, 60) + "\f");
+}
+
 class ScreenCopyTest : public CopyTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ScreenCopyTest, TakesTheLinesOnTheScreenAtEveryHeight) {

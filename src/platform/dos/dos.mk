@@ -17,14 +17,16 @@ DOSDIR   := $(SRC)/platform/dos
 TOOLDIR  := tests/dos/tools
 
 # -fno-ipa-sra keeps one shared copy of each std::string member instead of a reduced clone
-# in every file that calls it (about 5 KB of code less).
-CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
+# in every file that calls it (about 5 KB of code less). The link-time optimisation (LTO)
+# inlines and drops across files, as one unit: about 7 KB of code less.
+LTO      ?= -flto -flto-partition=one
+CXXFLAGS := -std=c++20 -m16 -march=i386 -Os $(LTO) -ffreestanding -fno-exceptions -fno-rtti \
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector \
   -fno-threadsafe-statics -mno-sse -mno-mmx -mno-80387 -mregparm=3 \
   -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra \
   -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror \
   -DKIVO_FAR_LINE_TABLE -I$(SRC) $(DOS_FLAGS)
-LDFLAGS  := -m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections \
+LDFLAGS  := -m16 $(LTO) -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections \
   -Wl,--no-check-sections -Wl,--no-warn-rwx-segments -Wl,-T,$(DOSDIR)/kivo_dos.ld
 
 # The logic and the shared platform code: the same sources as the native build.
@@ -102,9 +104,13 @@ $(OUT)/tools/dosprobe.elf: $(DOS_OBJS) $(call obj,$(SRC)/platform/dos_names.cpp 
 $(OUT)/%.exe: $(OUT)/tools/%.elf
 	objcopy -O binary $< $@
 
-# Code bytes of every object file that the link kept.
+# Code bytes of every object file that the link kept. LTO makes one object of them all, so
+# the bytes per file come from the same sources linked without it (OUT/no-lto, larger).
 sizes: $(OUT)/kivo-image.elf
-	@sh $(DOSDIR)/image_sizes.sh $< --floor $(CODE_FLOOR) --per-file
+	@sh $(DOSDIR)/image_sizes.sh $< --floor $(CODE_FLOOR)
+	@$(MAKE) -s -f $(firstword $(MAKEFILE_LIST)) OUT=$(OUT)/no-lto LTO= CODE_FLOOR=0 \
+	  CONFIGQZ=$(CONFIGQZ) DOS_FLAGS='$(DOS_FLAGS)' $(OUT)/no-lto/kivo-image.elf >/dev/null
+	@echo "Without LTO:"; sh $(DOSDIR)/image_sizes.sh $(OUT)/no-lto/kivo-image.elf --per-file
 
 -include $(shell find $(OUT)/obj -name '*.d' 2>/dev/null)
 .PRECIOUS: $(OUT)/%.elf $(OUT)/tools/%.elf $(OUT)/obj/%.o

@@ -103,7 +103,12 @@ void DosDisplay::Show() {
 }
 
 void DosDisplay::ShowBeforeSlowStep(bool longStepsOnly) {
-  if (longStepsOnly && everShown_ && static_cast<uint16_t>(BiosTicks() - shownAt_) < 2) return;
+  // Cells written since the last step are a drawing in progress (the reads of a scan or a
+  // search write nothing between them): its read never shows it half made.
+  const bool drawing = video_->writes != stepWrites_;
+  stepWrites_ = video_->writes;
+  if (longStepsOnly && everShown_ && (drawing || static_cast<uint16_t>(BiosTicks() - shownAt_) < 2))
+    return;
   Show();
 }
 

@@ -23,10 +23,11 @@ class DosDisplay : public Display {
   void Start();
   // Writes the cells that changed into video memory and places the cursor.
   void Show();
-  // Shows the screen ahead of a step that can take time: a file or device opened, read,
-  // written or closed, or another program run. With longStepsOnly, only when the screen was
-  // last shown two timer ticks ago or more, so that the reads of a long search show the
-  // screen while a drawing in progress (whose read is quick) is not shown half made.
+  // Shows the screen ahead of a step that can take time: a file or device opened, read or
+  // written, a close that ends writing, or another program run. With longStepsOnly (a read),
+  // only when the screen was last shown two timer ticks ago or more and no cell changed since
+  // the last step, so that the reads of a long scan or search show the screen while a drawing
+  // in progress is not shown half made.
   void ShowBeforeSlowStep(bool longStepsOnly = false);
   // The last step of every way out: the screen shown, the mouse driver reset (which takes
   // the pointer off the screen), the built-in character set back where glyphs were loaded,
@@ -59,7 +60,8 @@ class DosDisplay : public Display {
   bool pointer_ = false;
   bool glyphsLoaded_ = false;
   uint32_t shownWrites_ = 0;
-  int shownRows_ = 0;  // 0: the cells are compared with the adapter's memory at the next Show
+  uint32_t stepWrites_ = 0;  // the cells' write count at the last slow step
+  int shownRows_ = 0;        // 0: the cells are compared with the adapter's memory at the next Show
   int startRows_ = 25;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;

@@ -285,7 +285,7 @@ int32_t DosSystem::OpenName(std::string_view name, FileMode mode, bool& deviceFo
 }
 
 int DosSystem::Open(std::string_view name, FileMode mode) {
-  display_.ShowBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
+  display_.ShowBeforeSlowStep();
   bool deviceForm = false, raw = false;
   const int32_t h = OpenName(name, mode, deviceForm, raw);
   if (h < 0) Fail(static_cast<uint16_t>(-h), file_place::kOpen, deviceForm);
@@ -400,7 +400,9 @@ void DosSystem::Write(int handle, std::string_view bytes) {
 
 void DosSystem::Close(int handle) {
   if (handle < 0 || handle >= kMaxHandles || !files_[handle].open) return;
-  display_.ShowBeforeSlowStep();
+  // Closing what was only read is quick; a close that ends writing is where DOS flushes.
+  if (files_[handle].mode == FileMode::Output || files_[handle].mode == FileMode::Append)
+    display_.ShowBeforeSlowStep();
   const bool device = files_[handle].device;
   files_[handle] = File{};
   dos_guard_take_mark();

@@ -2,7 +2,8 @@
 // and command tail from its PSP, and the exit code. The guarded services answer through their
 // results; the run-time file services end the run through Runtime::Fail when DOS refuses,
 // with DOS's error code turned into the run-time failure text, and show the screen before
-// they open, read, write or close (DosDisplay::ShowBeforeSlowStep).
+// they open, read or write, and before a close that ends writing
+// (DosDisplay::ShowBeforeSlowStep).
 #pragma once
 
 #include <cstdint>

@@ -371,10 +371,13 @@ std::string HostDos::GetProgramPath() {
 }
 
 int HostDos::Open(std::string_view name, FileMode mode) {
-  ShowScreenBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
   // The program's own path opens the running executable, however deep the host put it;
   // every other name is cut as DOS cuts it.
   const bool reading = mode == FileMode::Binary || mode == FileMode::Input;
+  if (reading)
+    ShowScreenBeforeOpen();
+  else
+    ShowScreenBeforeSlowStep();
   const bool self =
       reading && !state_->programDosPath.empty() && UpperAscii(name) == state_->programDosPath;
   if (!self) name = GuardedName(name);
@@ -591,9 +594,12 @@ void HostDos::Write(int handle, std::string_view bytes) {
 }
 
 void HostDos::Close(int handle) {
-  ShowScreenBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end()) return;
+  // Closing what was only read is quick; a close that ends writing (a printer job's end) can
+  // take time.
+  if (it->second.mode != FileMode::Input && it->second.mode != FileMode::Binary)
+    ShowScreenBeforeSlowStep();
   State::File file = std::move(it->second);
   state_->files.erase(it);
   bool ok = true;

@@ -416,6 +416,10 @@ void ShowScreenBeforeSlowStep(bool longStepsOnly) {
   g_terminal->Flush();
 }
 
+void ShowScreenBeforeOpen() {
+  if (g_terminal != nullptr && g_lastFlushAt != 0) g_terminal->Flush();
+}
+
 void HostTerminal::Draw(const Shown& now) {
   Frame& f = *frame_;
   const int rows = video_->rows;

@@ -23,6 +23,10 @@ class KeyDecoder;
 // that the reads of a long search show the screen but a drawing in progress is not shown
 // half made.
 void ShowScreenBeforeSlowStep(bool longStepsOnly = false);
+// Shows the screen now, ahead of a file opened to be read, once anything was shown: start-up's
+// cleared screen is not sent ahead of the document's, but what was written since (a file
+// viewer's "Reading file..." between files) is on the screen while the file is read.
+void ShowScreenBeforeOpen();
 
 // Puts the terminal back with async-signal-safe calls only and nothing allocated, for a fault
 // after which the process ends at once (the C++ library out of memory, say).

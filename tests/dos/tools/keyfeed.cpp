@@ -1,5 +1,5 @@
 // KEYFEED: types keys into a program while it runs, and takes pictures of its screen.
-//   KEYFEED [/M|/N] [/C] [/F] [/T] item...
+//   KEYFEED [/M|/N] [/C] [/F|/R] [/T] item...
 //                     stays resident; item is a key as four hex digits (scan code and
 //                     character, 5000 = Down, 011B = Esc), S (a picture of the screen), B
 //                     (Ctrl-Break as the BIOS makes it: int 1Bh, then the key 0000), or,
@@ -15,8 +15,12 @@
 //                     /F: a picture of the screen at the program's first file read and at
 //                     its first file write (handles from 5 on), among the other pictures
 //                     in the order taken
+//                     /R: a picture of the screen at the program's first file read, and at
+//                     its first file read after each key typed
 //                     /T: times the program's start, from its EXEC until it first waits for
 //                     a key, and the T items
+//                     @NAME among the items: the items of file NAME (separated by blanks or
+//                     line ends), for lists longer than DOS's 126-character command line
 //   KEYFEED /D        writes the pictures as SNAP1.BIN, SNAP2.BIN, ..., the screen as it is
 //                     now as SCREEN.BIN, and FEED.TXT: "<items done> of <items>" (also
 //                     without a resident copy: then only the screen, and "0 of 0"); with the
@@ -71,6 +75,7 @@ int idleChecks = 0;
 int mouseScripted = 0;
 int criticalErrors = 0;
 int filePictures = 0;
+int readsAfterKeys = 0;
 int timing = 0;
 bool readPictured = false;
 bool writePictured = false;
@@ -221,6 +226,84 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Writes text to standard output.
+void Say(const char* text) {
+  uint16_t n = 0;
+  while (text[n] != 0) ++n;
+  kivo::dos::Write(1, text, n);
+}
+
+// An item file read into itemText, its line ends and tabs made blanks; 1 when it cannot be read.
+char itemText[1024];
+int ReadItemFile(const char* p) {
+  char name[80];
+  int n = 0;
+  for (; p[n] != ' ' && p[n] != 0 && n < 79; ++n) name[n] = p[n];
+  name[n] = 0;
+  const int32_t h = kivo::dos::Open(name, 0);
+  if (h < 0) return 1;
+  const int32_t got = kivo::dos::Read(static_cast<uint16_t>(h), itemText, sizeof itemText - 1);
+  kivo::dos::Close(static_cast<uint16_t>(h));
+  if (got < 0 || got == static_cast<int32_t>(sizeof itemText - 1)) return 1;
+  for (int32_t i = 0; i < got; ++i)
+    if (itemText[i] == '\r' || itemText[i] == '\n' || itemText[i] == '\t') itemText[i] = ' ';
+  itemText[got] = 0;
+  return 0;
+}
+
+// Items from p: key words and the letters above; in the command line, @NAME takes the items
+// of file NAME. 0 when every item was taken, 1 at the first bad one.
+int ParseItems(const char* p, bool fromTail) {
+  while (*p == ' ') ++p;
+  auto ends = [](const char* q) { return *q == ' ' || *q == 0; };
+  auto decimal = [](const char* q) {
+    return q[0] >= '0' && q[0] <= '9' && q[1] >= '0' && q[1] <= '9' ? (q[0] - '0') * 10 + q[1] - '0'
+                                                                    : -1;
+  };
+  while (*p != 0) {
+    if (*p == '@' && fromTail) {
+      if (ReadItemFile(p + 1) != 0 || ParseItems(itemText, false) != 0) return 1;
+      while (*p != ' ' && *p != 0) ++p;
+      while (*p == ' ') ++p;
+      continue;
+    }
+    if (itemCount == kMaxItems) return 1;
+    const char c = static_cast<char>(*p & ~0x20);
+    if ((c == 'S' || c == 'B') && ends(p + 1)) {
+      items[itemCount++] = c == 'S' ? kSnapshot : kBreak;
+      ++p;
+    } else if (mouseScripted && (c == 'L' || c == 'R') && ends(p + 1)) {
+      items[itemCount++] = kPress | (c == 'R' ? 1 : 0);
+      ++p;
+    } else if (timing && c == 'T' && ends(p + 5)) {
+      uint16_t code = 0;
+      for (int i = 1; i <= 4; ++i) {
+        const int d = HexDigit(p[i]);
+        if (d < 0) return 1;
+        code = static_cast<uint16_t>(code << 4 | d);
+      }
+      items[itemCount++] = kTimedKey | code;
+      p += 5;
+    } else if (mouseScripted && c == 'M' && ends(p + 5)) {
+      const int row = decimal(p + 1), column = decimal(p + 3);
+      if (row < 1 || column < 1) return 1;
+      items[itemCount++] = kMove | static_cast<uint32_t>(row << 8 | column);
+      p += 5;
+    } else {
+      uint16_t code = 0;
+      for (int i = 0; i < 4; ++i, ++p) {
+        const int d = HexDigit(*p);
+        if (d < 0) return 1;
+        code = static_cast<uint16_t>(code << 4 | d);
+      }
+      if (!ends(p)) return 1;
+      items[itemCount++] = code;
+    }
+    while (*p == ' ') ++p;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // Called from the int 16h entry when the program found the keyboard empty.
@@ -258,6 +341,7 @@ void feeder_idle(uint16_t ticks) {
       }
       break;
   }
+  readPictured = readPictured && !readsAfterKeys;
   uint16_t ax = 0x0500;  // put the key into the BIOS keyboard buffer
   asm volatile("int $0x16" : "+a"(ax) : "c"(operand) : "memory", "cc");
 }
@@ -272,7 +356,8 @@ void feeder_dos_event(uint16_t kind) {
     }
     return;
   }
-  if (!filePictures || pictureCount >= kMaxPictures) return;
+  if ((!filePictures && !readsAfterKeys) || pictureCount >= kMaxPictures) return;
+  if (kind == 2 && !filePictures) return;
   bool& pictured = kind == 1 ? readPictured : writePictured;
   if (pictured) return;
   pictured = true;
@@ -303,6 +388,8 @@ int dos_main() {
       criticalErrors = 1;
     } else if (option == 'F') {
       filePictures = 1;
+    } else if (option == 'R') {
+      readsAfterKeys = 1;
     } else if (option == 'T') {
       timing = 1;
     } else {
@@ -311,50 +398,14 @@ int dos_main() {
     p += 2;
     while (*p == ' ') ++p;
   }
-  auto ends = [](const char* q) { return *q == ' ' || *q == 0; };
-  auto decimal = [](const char* q) {
-    return q[0] >= '0' && q[0] <= '9' && q[1] >= '0' && q[1] <= '9' ? (q[0] - '0') * 10 + q[1] - '0'
-                                                                    : -1;
-  };
-  while (*p != 0) {
-    if (itemCount == kMaxItems) return 1;
-    const char c = static_cast<char>(*p & ~0x20);
-    if ((c == 'S' || c == 'B') && ends(p + 1)) {
-      items[itemCount++] = c == 'S' ? kSnapshot : kBreak;
-      ++p;
-    } else if (mouseScripted && (c == 'L' || c == 'R') && ends(p + 1)) {
-      items[itemCount++] = kPress | (c == 'R' ? 1 : 0);
-      ++p;
-    } else if (timing && c == 'T' && ends(p + 5)) {
-      uint16_t code = 0;
-      for (int i = 1; i <= 4; ++i) {
-        const int d = HexDigit(p[i]);
-        if (d < 0) return 1;
-        code = static_cast<uint16_t>(code << 4 | d);
-      }
-      items[itemCount++] = kTimedKey | code;
-      p += 5;
-    } else if (mouseScripted && c == 'M' && ends(p + 5)) {
-      const int row = decimal(p + 1), column = decimal(p + 3);
-      if (row < 1 || column < 1) return 1;
-      items[itemCount++] = kMove | static_cast<uint32_t>(row << 8 | column);
-      p += 5;
-    } else {
-      uint16_t code = 0;
-      for (int i = 0; i < 4; ++i, ++p) {
-        const int d = HexDigit(*p);
-        if (d < 0) return 1;
-        code = static_cast<uint16_t>(code << 4 | d);
-      }
-      if (!ends(p)) return 1;
-      items[itemCount++] = code;
-    }
-    while (*p == ' ') ++p;
+  if (length > 126 || ParseItems(p, true) != 0) {
+    Say("KEYFEED: bad item, or more than 126 characters of items (use @file)\r\n");
+    return 1;
   }
   feeder_install();
   if (mouseScripted) feeder_install_mouse();
   if (criticalErrors) feeder_install_critical();
-  if (filePictures || timing) feeder_install_watch();
+  if (filePictures || readsAfterKeys || timing) feeder_install_watch();
   if (timing) feeder_install_timer();
   if (noMouse) {
     asm volatile("pushw %%ds\n\tpushw %%dx\n\tpopw %%ds\n\tint $0x21\n\tpopw %%ds"
