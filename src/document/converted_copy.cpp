@@ -1,13 +1,15 @@
 // The expanded copy of a named file. The file's text is read once; each line's bytes, with
-// tabs expanded, and CR LF go to the copy, whose table entries are the positions of those
+// tabs expanded (and UTF-8 text converted to code page 437), and CR LF go to the copy, whose table entries are the positions of those
 // CRs, so that a line of the copy is what the screen shows and search finds.
 #include "document/converted_copy.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "document/utf8_text.h"
 #include "program/line_geometry.h"
 
 namespace kivo {
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int32_t kTabStop = 8;
 constexpr int32_t kLongestLine = 32767;
+// Says how a UTF-8 text is encoded; no part of its first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The file's own bytes of lines first to last of the copy.
 int SourceOfLines(const Program& p, int16_t first, int16_t last, int32_t& start, int32_t& after) {
@@ -51,11 +55,17 @@ bool ExpandTabsInCopy(Program& p) {
     const size_t lineStart = copy.size();
     const size_t from = static_cast<size_t>(starts[static_cast<size_t>(i)] - 1);
     const size_t length = static_cast<size_t>(lengths[static_cast<size_t>(i)]);
-    for (size_t k = from; k < from + length && k < text.size(); ++k) {
-      if (text[k] == '\t')
-        copy.append(kTabStop - (copy.size() - lineStart) % kTabStop, ' ');
-      else
-        copy += text[k];
+    if (p.utf8Text) {
+      std::string_view line = std::string_view(text).substr(std::min(from, text.size()), length);
+      if (i == 1 && line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
+      AppendUtf8Line(copy, line, lineStart);
+    } else {
+      for (size_t k = from; k < from + length && k < text.size(); ++k) {
+        if (text[k] == '\t')
+          copy.append(kTabStop - (copy.size() - lineStart) % kTabStop, ' ');
+        else
+          copy += text[k];
+      }
     }
     const int32_t width = static_cast<int32_t>(copy.size() - lineStart);
     if (width > kLongestLine) return false;
