@@ -116,9 +116,8 @@ namespace {
 constexpr std::string_view kStandardInputName = "-";
 constexpr std::string_view kStandardInputShown = "(standard input)";
 
-// Standard input as the text to view, when it is a pipe or a file: its own descriptor, and
-// the keyboard taken from the terminal (/dev/tty) instead where there is one to show the
-// text on, as pagers do. The one place that decides which descriptor the keyboard reads.
+}  // namespace
+
 int TakeStandardInput() {
   struct stat st;
   if (isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &st) != 0 ||
@@ -134,6 +133,8 @@ int TakeStandardInput() {
   }
   return text;
 }
+
+namespace {
 
 // A pipe's bytes, all of them, into an unnamed temporary file; -1 when none can be made.
 int SpoolPipe(int from) {
@@ -176,7 +177,6 @@ HostDos::HostDos(Runtime& runtime, int argc, char** argv)
   sigaction(SIGPIPE, &ignore, nullptr);
   // A file-size limit makes the write fail (EFBIG, "Disk full") instead of ending the run.
   sigaction(SIGXFSZ, &ignore, nullptr);
-  state_->standardInput = TakeStandardInput();
 
   char cwd[PATH_MAX];
   std::string current = getcwd(cwd, sizeof cwd) ? cwd : "/";
@@ -536,6 +536,11 @@ int HostDos::Open(std::string_view name, FileMode mode) {
   int handle = state_->nextHandle++;
   state_->files[handle] = std::move(file);
   return handle;
+}
+
+void HostDos::SetStandardInput(int fd) {
+  if (state_->standardInput >= 0) close(state_->standardInput);
+  state_->standardInput = fd;
 }
 
 int HostDos::OpenStandardInput(FileMode mode) {

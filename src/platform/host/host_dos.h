@@ -27,6 +27,12 @@ namespace kivo {
 // read from the terminal (/dev/tty). A pipe is read to its end when first opened.
 // Construction makes the process ignore SIGPIPE, so that a write into a closed pipe fails with
 // EPIPE (a printer command that ended) instead of ending the program.
+// Standard input as the text to view, when it is a pipe or a file: a descriptor of its own
+// (else -1), the keyboard then read from the terminal (/dev/tty) where there is one to show
+// the text on, as pagers do. The one place that decides which descriptor the keyboard
+// reads; called before the terminal starts.
+int TakeStandardInput();
+
 class HostDos : public Dos {
  public:
   HostDos(Runtime& runtime, int argc, char** argv);
@@ -41,6 +47,9 @@ class HostDos : public Dos {
   // How long a printer may take no bytes, and its command run on after the last byte, before
   // the job is "Device timeout" (30 seconds unless a test shortens it).
   void SetPrinterTimeout(int milliseconds);
+  // Standard input as a text to view, as TakeStandardInput gave it (-1: none); kept and
+  // closed by this DOS.
+  void SetStandardInput(int fd);
   // The plain line that explains the last failure of a host mapping (a printer's destination
   // and how to change it); "" when the failure has none.
   const std::string& FailureNote() const { return failureNote_; }
