@@ -99,7 +99,7 @@ TextShape ScanTextShape(Dos& dos, int file) {
   return shape;
 }
 
-void OpenListedFile(Program& p, FileList& list, int16_t index) {
+int16_t OpenListedFile(Program& p, FileList& list, int16_t index) {
   Dos& dos = p.machine.dos;
   std::vector<ListedText>& texts = p.listedTexts;
   const size_t at = static_cast<size_t>(index);
@@ -124,7 +124,13 @@ void OpenListedFile(Program& p, FileList& list, int16_t index) {
       t.shaped = true;
     }
     if (parts == 1) texts[at].end = -1;  // the file itself, read where it lies
+    if (p.startAtLastPart) {
+      dos.Close(file);
+      p.startAtLastPart = false;
+      return OpenListedFile(p, list, static_cast<int16_t>(index + parts - 1));
+    }
   }
+  p.startAtLastPart = false;
   const ListedText text = texts[at];
   p.utf8Text = text.utf8;
   p.documentDate.clear();
@@ -147,6 +153,7 @@ void OpenListedFile(Program& p, FileList& list, int16_t index) {
     p.documentFile = dos.OpenMemoryFile(std::move(bytes));
   }
   ReadNamedFile(p);
+  return index;
 }
 
 }  // namespace kivo

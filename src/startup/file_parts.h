@@ -30,6 +30,8 @@ TextShape ScanTextShape(Dos& dos, int file);
 // is entered it is scanned for its parts, and entries for parts 2 on are put after it in
 // the list; a part is read into a memory file of its own. UTF-8 text is shown through
 // convertedCopy. Refusals are OpenNamedFile's.
-void OpenListedFile(Program& p, FileList& list, int16_t index);
+// With startAtLastPart (then cleared), the first file entered opens at its last part instead.
+// Returns the entry opened.
+int16_t OpenListedFile(Program& p, FileList& list, int16_t index);
 
 }  // namespace kivo

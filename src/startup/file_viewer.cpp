@@ -56,7 +56,7 @@ void ViewNamedFiles(Program& p) {
     if (p.openListedFile == nullptr) {
       OpenNamedFile(p);
     } else {
-      p.openListedFile(p, list, index);
+      index = p.openListedFile(p, list, index);
       FileAt(list, index, shown);  // the list may have grown by the file's parts
     }
     v.documentCount = list.count;

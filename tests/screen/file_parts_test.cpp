@@ -124,6 +124,17 @@ const PartCase kPartCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BigFiles, ::testing::ValuesIn(kPartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The host's --last: the first file opens at its last part, and Ctrl-PgUp goes back.
+TEST_F(HostFilesTest, TheLastPartFirstWhenAsked) {
+  Install("C:\\BIG.LOG", NumberedLines(40000, "\n"), "BIG.LOG");
+  p.startAtLastPart = true;
+  sm.keyboard.Key("\x1b");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(p.documentTitle, "BIG.LOG 3/3");
+  EXPECT_EQ(Row(2).substr(0, 11), "line 32001 ");
+  EXPECT_EQ(sm.dos.openFiles(), 0);
+}
+
 // Where each part starts, by a plain split of the text: after every 16,000th line end.
 std::vector<int64_t> PartStartsOf(const std::string& text) {
   std::vector<int64_t> starts{0};
