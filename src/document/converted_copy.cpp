@@ -1,9 +1,11 @@
 // The expanded copy of a named file. The file's text is read once; each line's bytes, with
-// tabs expanded (and UTF-8 text converted to code page 437), and CR LF go to the copy, whose table entries are the positions of those
-// CRs, so that a line of the copy is what the screen shows and search finds.
+// tabs expanded (and UTF-8 text converted to code page 437), and CR LF go to the copy,
+// whose table entries are the positions of those CRs, so that a line of the copy is what the
+// screen shows and search finds.
 #include "document/converted_copy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int32_t kTabStop = 8;
 constexpr int32_t kLongestLine = 32767;
+constexpr char kCtrlZ = 26;
 // Says how a UTF-8 text is encoded; no part of its first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -28,15 +31,86 @@ int SourceOfLines(const Program& p, int16_t first, int16_t last, int32_t& start,
   return p.sourceFile;
 }
 
+// The copy being made: its bytes, the position of each line's CR, the longest line.
+struct Copy {
+  std::string bytes;
+  std::vector<int32_t> ends{0};
+  int32_t longest = 0;
+
+  // Ends the line that began at lineStart; false when it is too long.
+  bool EndLine(size_t lineStart) {
+    const int32_t width = static_cast<int32_t>(bytes.size() - lineStart);
+    if (width > kLongestLine) return false;
+    longest = std::max(longest, width);
+    ends.push_back(static_cast<int32_t>(bytes.size()) + 1);  // the CR
+    bytes += "\r\n";
+    return true;
+  }
+};
+
+// The file's text: its bytes up to the first Ctrl-Z.
+std::string TextOf(Program& p, int32_t length) {
+  std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+  text.resize(static_cast<size_t>(std::max(
+      p.machine.dos.ReadAt(p.documentFile, 1, text.data(), static_cast<int32_t>(text.size())),
+      0)));
+  return text;
+}
+
+// File 1 becomes the copy, with its table; the file itself stays open as sourceFile.
+void ShowCopy(Program& p, Copy& copy, std::vector<int32_t> starts) {
+  LineTable& table = p.lineTable;
+  const int lines = static_cast<int>(copy.ends.size()) - 1;
+  table.ClearShortEnds();
+  table(0) = -1;
+  for (int i = 1; i <= lines; ++i) table(i) = copy.ends[static_cast<size_t>(i)];
+  p.view.documentBase = 0;
+  p.view.lineCount = static_cast<int16_t>(lines);
+  p.view.longestLine = copy.longest;
+  p.textEnd = static_cast<int32_t>(copy.bytes.size()) + 1;
+  p.sourceFile = p.documentFile;
+  p.sourceStarts = std::move(starts);
+  p.copySource = SourceOfLines;
+  p.documentFile = p.machine.dos.OpenMemoryFile(std::move(copy.bytes));
+}
+
+// UTF-8 text, read and converted in one pass that finds its lines too (the scan of the file
+// as it is would be a second pass over the same bytes). Its lines end as ScanLineTable
+// finds them; the caller has made sure that there are at most 16,000.
+bool CopyUtf8Text(Program& p) {
+  const std::string text = TextOf(p, p.machine.dos.Length(p.documentFile));
+  const char* const first = text.data();
+  const char* const end = first + std::min(text.find(kCtrlZ), text.size());
+  Copy copy;
+  copy.bytes.reserve(text.size() + text.size() / 8 + 64);
+  std::vector<int32_t> starts{0};
+  const char* at = first;
+  if (std::string_view(first, static_cast<size_t>(end - first)).substr(0, 3) == kByteOrderMark)
+    at += 3;
+  starts.push_back(1);
+  // A last line without a line end, or an empty text, is a line too.
+  while (at < end || copy.ends.size() == 1) {
+    const char* lineEnd = at;
+    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+    const size_t lineStart = copy.bytes.size();
+    AppendUtf8Line(copy.bytes, std::string_view(at, static_cast<size_t>(lineEnd - at)), lineStart);
+    if (!copy.EndLine(lineStart)) return false;
+    at = lineEnd;
+    if (at < end) at += *at == '\r' && at + 1 < end && at[1] == '\n' ? 2 : 1;
+    starts.push_back(static_cast<int32_t>(at - first) + 1);
+    if (at == end) break;
+  }
+  starts.back() = static_cast<int32_t>(end - first) + 1;  // where the text ends
+  ShowCopy(p, copy, std::move(starts));
+  return true;
+}
+
 }  // namespace
 
 bool ExpandTabsInCopy(Program& p) {
-  Dos& dos = p.machine.dos;
-  LineTable& table = p.lineTable;
+  if (p.utf8Text) return CopyUtf8Text(p);
   const int lines = p.view.lineCount;
-  std::string text(static_cast<size_t>(std::max(p.textEnd - 1, 0)), '\0');
-  text.resize(static_cast<size_t>(
-      std::max(dos.ReadAt(p.documentFile, 1, text.data(), static_cast<int32_t>(text.size())), 0)));
+  const std::string text = TextOf(p, p.textEnd - 1);
 
   // Where each line starts and how long it is, in the file, before the table changes.
   std::vector<int32_t> starts(static_cast<size_t>(lines) + 2);
@@ -47,41 +121,21 @@ bool ExpandTabsInCopy(Program& p) {
   }
   starts[static_cast<size_t>(lines) + 1] = p.textEnd;
 
-  std::string copy;
-  copy.reserve(text.size() + text.size() / 4 + 2 * static_cast<size_t>(lines));
-  std::vector<int32_t> ends(static_cast<size_t>(lines) + 1);
-  int32_t longest = 0;
+  Copy copy;
+  copy.bytes.reserve(text.size() + text.size() / 4 + 2 * static_cast<size_t>(lines));
   for (int i = 1; i <= lines; ++i) {
-    const size_t lineStart = copy.size();
+    const size_t lineStart = copy.bytes.size();
     const size_t from = static_cast<size_t>(starts[static_cast<size_t>(i)] - 1);
     const size_t length = static_cast<size_t>(lengths[static_cast<size_t>(i)]);
-    if (p.utf8Text) {
-      std::string_view line = std::string_view(text).substr(std::min(from, text.size()), length);
-      if (i == 1 && line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
-      AppendUtf8Line(copy, line, lineStart);
-    } else {
-      for (size_t k = from; k < from + length && k < text.size(); ++k) {
-        if (text[k] == '\t')
-          copy.append(kTabStop - (copy.size() - lineStart) % kTabStop, ' ');
-        else
-          copy += text[k];
-      }
+    for (size_t k = from; k < from + length && k < text.size(); ++k) {
+      if (text[k] == '\t')
+        copy.bytes.append(kTabStop - (copy.bytes.size() - lineStart) % kTabStop, ' ');
+      else
+        copy.bytes += text[k];
     }
-    const int32_t width = static_cast<int32_t>(copy.size() - lineStart);
-    if (width > kLongestLine) return false;
-    longest = std::max(longest, width);
-    ends[static_cast<size_t>(i)] = static_cast<int32_t>(copy.size()) + 1;  // the CR
-    copy += "\r\n";
+    if (!copy.EndLine(lineStart)) return false;
   }
-
-  table.ClearShortEnds();
-  for (int i = 1; i <= lines; ++i) table(i) = ends[static_cast<size_t>(i)];
-  p.view.longestLine = longest;
-  p.textEnd = static_cast<int32_t>(copy.size()) + 1;
-  p.sourceFile = p.documentFile;
-  p.sourceStarts = std::move(starts);
-  p.copySource = SourceOfLines;
-  p.documentFile = dos.OpenMemoryFile(std::move(copy));
+  ShowCopy(p, copy, std::move(starts));
   return true;
 }
 

@@ -41,11 +41,12 @@ void OpenNamedFile(Program& p) {
 
 void ReadNamedFile(Program& p) {
   p.copySource = nullptr;
-  const LineScan scan = ScanLineTable(p);
+  // UTF-8 text (a host's) is scanned as its copy is made.
+  const LineScan scan = p.utf8Text ? LineScan{LineScan::kDone, true} : ScanLineTable(p);
   LineScan::Result result = scan.result;
   // A tab shown as its glyph makes program text unreadable: where the platform can, the
   // file is shown through a copy with its tabs expanded (and UTF-8 text converted).
-  if (result == LineScan::kDone && (scan.sawTab || p.utf8Text) && p.convertedCopy != nullptr &&
+  if (result == LineScan::kDone && scan.sawTab && p.convertedCopy != nullptr &&
       !p.convertedCopy(p))
     result = LineScan::kLineTooLong;
   if (result == LineScan::kDone) return;

@@ -64,8 +64,13 @@ void AppendUtf8Line(std::string& out, std::string_view line, size_t lineStart) {
   for (size_t at = 0; at < line.size();) {
     const auto c = static_cast<uint8_t>(line[at]);
     if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-      ++at;
+      // Most of a text is printable ASCII: taken a run at a time.
+      size_t end = at + 1;
+      while (end < line.size() && static_cast<uint8_t>(line[end]) >= 0x20 &&
+             static_cast<uint8_t>(line[end]) < 0x7F)
+        ++end;
+      out.append(line.data() + at, end - at);
+      at = end;
       continue;
     }
     if (c == '\t') {
