@@ -33,21 +33,15 @@ void EndWithMessage(Program& p, std::string_view text, std::string_view insert) 
 
 void OpenNamedFile(Program& p) {
   Machine& m = p.machine;
+  p.copySource = nullptr;
   p.documentFile = m.dos.Open(p.documentPath, FileMode::Binary);
   p.documentDate.clear();
   if (const uint32_t stamp = m.dos.FileTime(p.documentFile)) DateText(stamp, p.documentDate);
-  ReadNamedFile(p);
-}
-
-void ReadNamedFile(Program& p) {
-  p.copySource = nullptr;
-  // UTF-8 text (a host's) is scanned as its copy is made.
-  const LineScan scan = p.utf8Text ? LineScan{LineScan::kDone, true} : ScanLineTable(p);
+  const LineScan scan = ScanLineTable(p);
   LineScan::Result result = scan.result;
   // A tab shown as its glyph makes program text unreadable: where the platform can, the
-  // file is shown through a copy with its tabs expanded (and UTF-8 text converted).
-  if (result == LineScan::kDone && scan.sawTab && p.convertedCopy != nullptr &&
-      !p.convertedCopy(p))
+  // file is shown through a copy with its tabs expanded.
+  if (result == LineScan::kDone && scan.sawTab && p.convertedCopy != nullptr && !p.convertedCopy(p))
     result = LineScan::kLineTooLong;
   if (result == LineScan::kDone) return;
   EndWithMessage(p,

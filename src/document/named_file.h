@@ -18,10 +18,6 @@ namespace kivo {
 // status row and the run ends with exit code 1, as a document of too many lines does.
 void OpenNamedFile(Program& p);
 
-// The scan and the copy of OpenNamedFile, for file 1 opened by the caller: a host's part of
-// a big file, or UTF-8 text (utf8Text) shown through convertedCopy.
-void ReadNamedFile(Program& p);
-
 // Ends the run with exit code 1 after a one-line message on the status row, '\1' in text
 // standing for insert, every file closed: what a file viewer does with nothing to show.
 [[noreturn]] void EndWithMessage(Program& p, std::string_view text, std::string_view insert);

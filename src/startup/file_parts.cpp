@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/line_scan.h"
 #include "document/named_file.h"
 #include "document/utf8_text.h"
 
@@ -38,6 +39,27 @@ void RepeatEntry(FileList& list, int16_t index, int16_t count) {
   for (int16_t k = 0; k < count; ++k) repeated += entry;
   list.entries.insert(from + length, repeated);
   list.count = static_cast<int16_t>(list.count + count);
+}
+
+// OpenNamedFile's reading of file 1, and its refusals: a UTF-8 text is read as its copy is
+// made; another is scanned, and copied when it holds a tab.
+void ReadText(Program& p) {
+  p.copySource = nullptr;
+  LineScan::Result result = LineScan::kDone;
+  if (p.utf8Text) {
+    if (!p.convertedCopy(p)) result = LineScan::kLineTooLong;
+  } else {
+    const LineScan scan = ScanLineTable(p);
+    result = scan.result;
+    if (result == LineScan::kDone && scan.sawTab && !p.convertedCopy(p))
+      result = LineScan::kLineTooLong;
+  }
+  if (result == LineScan::kDone) return;
+  EndWithMessage(p,
+                 result == LineScan::kTooManyLines
+                     ? "\1 has more than 16000 lines.\n"
+                     : "\1 has a line longer than 32767 characters.\n",
+                 p.documentPath);
 }
 
 }  // namespace
@@ -99,7 +121,7 @@ TextShape ScanTextShape(Dos& dos, int file) {
   return shape;
 }
 
-int16_t OpenListedFile(Program& p, FileList& list, int16_t index) {
+int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& shown) {
   Dos& dos = p.machine.dos;
   std::vector<ListedText>& texts = p.listedTexts;
   const size_t at = static_cast<size_t>(index);
@@ -127,10 +149,12 @@ int16_t OpenListedFile(Program& p, FileList& list, int16_t index) {
     if (p.startAtLastPart) {
       dos.Close(file);
       p.startAtLastPart = false;
-      return OpenListedFile(p, list, static_cast<int16_t>(index + parts - 1));
+      return OpenListedFile(p, list, static_cast<int16_t>(index + parts - 1), shown);
     }
   }
   p.startAtLastPart = false;
+  p.view.documentCount = list.count;
+  p.documentPath = FileAt(list, index, shown);
   const ListedText text = texts[at];
   p.utf8Text = text.utf8;
   p.documentDate.clear();
@@ -152,7 +176,7 @@ int16_t OpenListedFile(Program& p, FileList& list, int16_t index) {
     }
     p.documentFile = dos.OpenMemoryFile(std::move(bytes));
   }
-  ReadNamedFile(p);
+  ReadText(p);
   return index;
 }
 

@@ -28,10 +28,10 @@ TextShape ScanTextShape(Dos& dos, int file);
 
 // Opens entry index of the list as file 1 (documentPath is its path). The first time a file
 // is entered it is scanned for its parts, and entries for parts 2 on are put after it in
-// the list; a part is read into a memory file of its own. UTF-8 text is shown through
-// convertedCopy. Refusals are OpenNamedFile's.
+// the list; a part is read into a memory file of its own. Refusals are OpenNamedFile's.
 // With startAtLastPart (then cleared), the first file entered opens at its last part instead.
-// Returns the entry opened.
-int16_t OpenListedFile(Program& p, FileList& list, int16_t index);
+// Returns the entry opened, its name in shown, and sets documentCount. convertedCopy (which
+// must be set) converts UTF-8 text and expands tabs.
+int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& shown);
 
 }  // namespace kivo

@@ -46,6 +46,7 @@ void ViewNamedFiles(Program& p) {
   ViewState& v = p.view;
   FileList list;
   BuildFileList(p, list);
+  v.documentCount = list.count;
   // The scan reads through the read-ahead window's buffer: taken at its full size once, it
   // leaves no hole in DOS's small heap that later reads would not fit.
   p.window.windowBytes.reserve(static_cast<size_t>(WindowSize(p)));
@@ -53,13 +54,10 @@ void ViewNamedFiles(Program& p) {
   for (int16_t index = 1; index >= 1 && index <= list.count;) {
     const char* shown = nullptr;
     p.documentPath = FileAt(list, index, shown);
-    if (p.openListedFile == nullptr) {
+    if (p.openListedFile == nullptr)
       OpenNamedFile(p);
-    } else {
-      index = p.openListedFile(p, list, index);
-      FileAt(list, index, shown);  // the list may have grown by the file's parts
-    }
-    v.documentCount = list.count;
+    else
+      index = p.openListedFile(p, list, index, shown);
     FileTitle(shown, index, list.count, p.documentTitle);
     v.documentIndex = index;
     v.markFirst = 0;
