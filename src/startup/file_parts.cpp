@@ -77,7 +77,8 @@ TextShape ScanTextShape(Dos& dos, int file) {
     ended = got < kScanBytes;
     if (position == 0) {
       const size_t decided = std::min(static_cast<size_t>(end - first), kDecisionBytes);
-      shape.utf8 = StartsAsUtf8(std::string_view(first, decided), ended && decided == chunk.size());
+      const bool whole = ended && decided == static_cast<size_t>(end - first);
+      shape.utf8 = StartsAsUtf8(std::string_view(first, decided), whole);
     }
     const char* const ctrlZ = NextOf(first, end, kCtrlZ);
     if (ctrlZ != end) {

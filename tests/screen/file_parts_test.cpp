@@ -181,6 +181,8 @@ TEST(TextShapes, PartsStartAfterEvery16000thLineEnd) {
   ScriptedMachine sm;
   sm.dos.AddFile("C:\\Z.TXT", NumberedLines(20000, "\n") + "\x1a" + NumberedLines(20000, "\n"));
   sm.dos.AddFile("C:\\U.TXT", kUtf8);
+  sm.dos.AddFile("C:\\E.TXT", "caf\xC3\xA9");  // its one character in its last bytes
+  EXPECT_TRUE(ScanTextShape(sm.dos, sm.dos.Open("C:\\E.TXT", FileMode::Binary)).utf8);
   const TextShape ended = ScanTextShape(sm.dos, sm.dos.Open("C:\\Z.TXT", FileMode::Binary));
   EXPECT_EQ(ended.textEnd, 20000 * 11);
   EXPECT_EQ(ended.partStarts.size(), 2u);
