@@ -130,7 +130,7 @@ int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& s
   const int file = dos.Open(p.documentPath, FileMode::Binary);
   if (!texts[at].shaped) {
     const TextShape shape = ScanTextShape(dos, file);
-    // Parts as the list has room for them; a file past that ends with its last listed part.
+    // As many parts as the list has room for; a file past that ends with its last listed part.
     const int16_t room = static_cast<int16_t>(INT16_MAX - list.count);
     const int16_t parts = static_cast<int16_t>(
         std::min<size_t>(shape.partStarts.size(), static_cast<size_t>(room) + 1));
