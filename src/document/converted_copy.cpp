@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kTabStop = 8;
 constexpr int32_t kLongestLine = 32767;
 constexpr char kCtrlZ = 26;
+constexpr int32_t kUtf8Read = 64 * 1024;
 // Says how a UTF-8 text is encoded; no part of its first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -75,32 +76,61 @@ void ShowCopy(Program& p, Copy& copy, std::vector<int32_t> starts) {
 }
 
 // UTF-8 text, read and converted in one pass that finds its lines too (the scan of the file
-// as it is would be a second pass over the same bytes). Its lines end as ScanLineTable
-// finds them; the caller has made sure that there are at most 16,000.
+// as it is would be a second pass over the same bytes), in reads of 64 KiB, so that only the
+// copy is held whole. Its lines end as ScanLineTable finds them; the caller has made sure
+// that there are at most 16,000.
 bool CopyUtf8Text(Program& p) {
-  const std::string text = TextOf(p, p.machine.dos.Length(p.documentFile));
-  const char* const first = text.data();
-  const char* const end = first + std::min(text.find(kCtrlZ), text.size());
+  Dos& dos = p.machine.dos;
+  std::string held;    // bytes read and not yet taken into lines
+  int32_t heldAt = 1;  // the position of held[0]
+  size_t at = 0;       // the first byte of held not yet taken
+  bool ended = false;
   Copy copy;
-  copy.bytes.reserve(text.size() + text.size() / 8 + 64);
-  std::vector<int32_t> starts{0};
-  const char* at = first;
-  if (std::string_view(first, static_cast<size_t>(end - first)).substr(0, 3) == kByteOrderMark)
-    at += 3;
-  starts.push_back(1);
-  // A last line without a line end, or an empty text, is a line too.
-  while (at < end || copy.ends.size() == 1) {
-    const char* lineEnd = at;
-    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
-    const size_t lineStart = copy.bytes.size();
-    AppendUtf8Line(copy.bytes, std::string_view(at, static_cast<size_t>(lineEnd - at)), lineStart);
-    if (!copy.EndLine(lineStart)) return false;
-    at = lineEnd;
-    if (at < end) at += *at == '\r' && at + 1 < end && at[1] == '\n' ? 2 : 1;
-    starts.push_back(static_cast<int32_t>(at - first) + 1);
-    if (at == end) break;
+  copy.bytes.reserve(static_cast<size_t>(std::max(dos.Length(p.documentFile), 0)) + 4096);
+  std::vector<int32_t> starts{0, 1};
+  while (true) {
+    if (!ended) {
+      const size_t had = held.size();
+      held.resize(had + kUtf8Read);
+      const int32_t got = std::max(
+          dos.ReadAt(p.documentFile, heldAt + static_cast<int32_t>(had), held.data() + had,
+                     kUtf8Read),
+          0);
+      held.resize(had + static_cast<size_t>(got));
+      ended = got < kUtf8Read;
+      const size_t ctrlZ = held.find(kCtrlZ, had);
+      if (ctrlZ != std::string::npos) {
+        held.resize(ctrlZ);
+        ended = true;
+      }
+      if (heldAt == 1 && had == 0 && std::string_view(held).substr(0, 3) == kByteOrderMark)
+        at = 3;  // its bytes stay the first line's own, for a copy
+    }
+    // Every line whose end has arrived (a CR at the end of what is held may begin a CR LF).
+    for (;;) {
+      size_t lineEnd = at;
+      while (lineEnd < held.size() && held[lineEnd] != '\r' && held[lineEnd] != '\n') ++lineEnd;
+      if (lineEnd == held.size() || (held[lineEnd] == '\r' && lineEnd + 1 == held.size() && !ended))
+        break;
+      const size_t lineStart = copy.bytes.size();
+      AppendUtf8Line(copy.bytes, std::string_view(held).substr(at, lineEnd - at), lineStart);
+      if (!copy.EndLine(lineStart)) return false;
+      at = lineEnd + (held[lineEnd] == '\r' && lineEnd + 1 < held.size() && held[lineEnd + 1] == '\n' ? 2 : 1);
+      starts.push_back(heldAt + static_cast<int32_t>(at));
+    }
+    if (ended) break;
+    if (held.size() - at > 4 * static_cast<size_t>(kLongestLine) + 4) return false;
+    held.erase(0, at);
+    heldAt += static_cast<int32_t>(at);
+    at = 0;
   }
-  starts.back() = static_cast<int32_t>(end - first) + 1;  // where the text ends
+  // A last line without a line end, or an empty text, is a line too.
+  if (at < held.size() || copy.ends.size() == 1) {
+    const size_t lineStart = copy.bytes.size();
+    AppendUtf8Line(copy.bytes, std::string_view(held).substr(std::min(at, held.size())), lineStart);
+    if (!copy.EndLine(lineStart)) return false;
+    starts.push_back(heldAt + static_cast<int32_t>(held.size()));
+  }
   ShowCopy(p, copy, std::move(starts));
   return true;
 }

@@ -124,6 +124,24 @@ const PartCase kPartCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BigFiles, ::testing::ValuesIn(kPartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A UTF-8 file of two parts: each part converted (read in pieces, its CR LF ends cut by
+// them here and there), and a copy of a part writes that part's own bytes.
+TEST_F(HostFilesTest, AUtf8FileInPartsIsConvertedAndCopiedPartByPart) {
+  std::string text, second;
+  for (int i = 1; i <= 20000; ++i) {
+    const std::string line = "\xC3\xA9 " + std::to_string(i) + "\r\n";
+    text += line;
+    if (i > 16000) second += line;
+  }
+  Install("C:\\U.LOG", text, "U.LOG");
+  sm.keyboard.Press(kKeyCtrlPgDn).Press(kKeyAltC).Key("f").Type("copy.txt\r").Key("\x1b");
+  ASSERT_EQ(Run(), 0) << sm.display.consoleOutput;
+  EXPECT_EQ(p.documentTitle, "U.LOG 2/2");
+  EXPECT_EQ(p.view.lineCount, 4000);
+  EXPECT_EQ(Row(2).substr(0, 8), "\x82 16001 ");
+  EXPECT_EQ(sm.dos.FileBytes("C:\\COPY.TXT"), second);
+}
+
 // The host's --last: the first file opens at its last part, and Ctrl-PgUp goes back.
 TEST_F(HostFilesTest, TheLastPartFirstWhenAsked) {
   Install("C:\\BIG.LOG", NumberedLines(40000, "\n"), "BIG.LOG");
