@@ -2,7 +2,9 @@
 """The benchmark documents: 16,000 lines of prose, the same with every 100th line 300
 characters long, and a 38-line one. Deterministic, so every run compares the same bytes.
 Each line starts with its number, so the first and the last line can be found on screen.
-With --folder DIR COUNT, a folder of COUNT empty files with real-looking names instead."""
+With --folder DIR COUNT, a folder of COUNT empty files with real-looking names instead.
+With --big DIR, the file viewer's: a log of 1,000,000 lines (about 100 MB), and 16,000 lines
+with accented letters and box lines in UTF-8 and the same text in code page 437."""
 import random
 import sys
 
@@ -49,7 +51,41 @@ def folder_names(count):
     return sorted(names)
 
 
+def log_lines(count):
+    """Log-like lines of about 100 bytes, each with its number as L0000001."""
+    levels = ("INFO", "INFO", "INFO", "WARN", "DEBUG")
+    out = []
+    for i in range(1, count + 1):
+        line = "2026-12-21 %02d:%02d:%02d.%03d %-5s [worker-%02d] L%07d request served from cache" % (
+            i // 3600000 % 24, i // 60000 % 60, i // 1000 % 60, i % 1000, levels[i % 5], i % 16, i)
+        out.append(line + " " * (98 - len(line)) + "\n")
+    return "".join(out)
+
+
+def accented(count):
+    """Prose whose every line holds characters that code page 437 has too."""
+    rng = random.Random(437)
+    extra = ("caf\u00e9", "na\u00efve", "\u00bd", "\u2500\u2500", "\u00fcber", "\u00b1")
+    lines = []
+    for i in range(1, count + 1):
+        line = "L%05d" % i
+        while len(line) < rng.randint(40, 76):
+            line += " " + (rng.choice(extra) if rng.randrange(4) == 0 else rng.choice(WORDS))
+        lines.append(line)
+    return "\n".join(lines) + "\n"
+
+
 def main():
+    if sys.argv[1] == "--big":
+        out = sys.argv[2]
+        with open("%s/big.log" % out, "w") as f:
+            f.write(log_lines(1000000))
+        text = accented(16000)
+        with open("%s/utf8.txt" % out, "w", encoding="utf-8") as f:
+            f.write(text)
+        with open("%s/cp437.txt" % out, "w", encoding="cp437") as f:
+            f.write(text)
+        return
     if sys.argv[1] == "--folder":
         # A folder of COUNT empty files beside the documents: bench/run's folder case.
         out, count = sys.argv[2], int(sys.argv[3])

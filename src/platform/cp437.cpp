@@ -1,6 +1,7 @@
 // Code page 437 to Unicode and back.
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kivo {
@@ -51,11 +52,33 @@ char32_t Cp437ToUnicode(uint8_t code) {
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
   if (ch < 0x20) return std::nullopt;
-  for (int code = 1; code < 256; ++code) {
-    if (code >= 0x20 && code < 0x7F) continue;
-    if (kTable[static_cast<size_t>(code)] == ch) return static_cast<uint8_t>(code);
+  // The glyphs of codes 1-31 and 127-255 by character, built at the first call: a UTF-8 text
+  // asks for every character it holds. Where two codes show one character, the lower counts.
+  struct Glyph {
+    char32_t ch;
+    uint8_t code;
+  };
+  static std::array<Glyph, 160> glyphs;
+  static size_t count = 0;
+  if (count == 0) {
+    for (int code = 255; code >= 1; --code) {
+      if (code >= 0x20 && code < 0x7F) continue;
+      const Glyph glyph{kTable[static_cast<size_t>(code)], static_cast<uint8_t>(code)};
+      size_t at = 0;
+      while (at < count && glyphs[at].ch < glyph.ch) ++at;
+      if (at < count && glyphs[at].ch == glyph.ch) {
+        glyphs[at] = glyph;
+        continue;
+      }
+      std::copy_backward(glyphs.begin() + at, glyphs.begin() + count, glyphs.begin() + count + 1);
+      glyphs[at] = glyph;
+      ++count;
+    }
   }
-  return std::nullopt;
+  const auto it = std::lower_bound(glyphs.begin(), glyphs.begin() + count, ch,
+                                   [](const Glyph& g, char32_t c) { return g.ch < c; });
+  if (it == glyphs.begin() + count || it->ch != ch) return std::nullopt;
+  return it->code;
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {

@@ -75,7 +75,7 @@ void SplitFileWords(std::string_view words, const std::function<bool(std::string
     const size_t end = std::min(words.find('\0', at), words.size());
     const std::string_view word = words.substr(at, end - at);
     at = end + 1;
-    if (!word.empty() && word[0] != '-' && word[0] != '@' && !HasWildcard(word) &&
+    if (!word.empty() && (word[0] != '-' || word == "-") && word[0] != '@' && !HasWildcard(word) &&
         UpperAscii(word) != "HELP" && DeviceName(word).empty() && namesFile(word)) {
       fileWords += word;
       fileWords += '\0';

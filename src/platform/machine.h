@@ -185,6 +185,11 @@ class Dos {
   virtual uint32_t FileTime(int handle) = 0;
   // Reads up to count bytes from position (from 1); returns how many arrived (short at the end).
   virtual int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) = 0;
+  // ReadAt from a position that may lie past 2 GiB (a host's big file); where no file is
+  // that long (DOS), ReadAt itself.
+  virtual int32_t ReadAtLong(int handle, int64_t position, char* buffer, int32_t count) {
+    return ReadAt(handle, static_cast<int32_t>(position), buffer, count);
+  }
   // Reads the next text line without its line end; false at the end of the file.
   virtual bool ReadLine(int handle, std::string& line) = 0;
   virtual void Write(int handle, std::string_view bytes) = 0;

@@ -123,6 +123,18 @@ struct StoredSlots {
   std::string defaults;
 };
 
+struct FileList;
+
+// Where a listed file's text begins and ends (byte offsets from 0; an end of -1: the file's
+// end), and how its bytes are read: one entry a list entry, kept by a host that shows a file
+// of more than 16,000 lines as consecutive parts, each its own entry.
+struct ListedText {
+  int64_t start = 0;
+  int64_t end = -1;
+  bool utf8 = false;
+  bool shaped = false;  // the file was scanned for its parts
+};
+
 struct Program {
   explicit Program(Machine& machine) : machine(machine) {}
 
@@ -179,6 +191,17 @@ struct Program {
   // table (false: refused, a line too long); null where there is none (the DOS build, which
   // shows a file as it is).
   bool (*convertedCopy)(Program& p) = nullptr;
+  // File 1 is UTF-8 text: its copy converts it to code page 437 (a host's).
+  bool utf8Text = false;
+  // How this platform opens entry index of the list as file 1 where it does more than
+  // OpenNamedFile (the host: UTF-8 text, files of more than 16,000 lines as parts, standard
+  // input). It may add entries to the list (documentCount follows it), and returns the entry
+  // it opened with its name in shown; null where OpenNamedFile is all (DOS).
+  int16_t (*openListedFile)(Program& p, FileList& list, int16_t index, const char*& shown) =
+      nullptr;
+  // The first file entered starts at its last part (a host's option).
+  bool startAtLastPart = false;
+  std::vector<ListedText> listedTexts;  // entry index, from 1
 };
 
 }  // namespace kivo

@@ -1,18 +1,45 @@
 // Entry point of the viewer on the host.
+#include <cstring>
 #include <memory>
 
 #include "document/converted_copy.h"
 #include "platform/host/host_machine.h"
 #include "program/program.h"
+#include "startup/file_parts.h"
 #include "startup/slots.h"
 #include "startup/startup.h"
 
+namespace {
+
+// "--last": the first file starts at its last part. A host's option, taken out of the
+// arguments before the command line is read.
+bool TakeLastPartOption(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--last") == 0) {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return found;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool lastPart = TakeLastPartOption(argc, argv);
   kivo::HostMachine host(argc, argv);
   auto program = std::make_unique<kivo::Program>(host.machine());
   program->slots = kivo::BuiltInSlots();
-  // The host keeps converted copies in memory: a named file's tabs are expanded.
+  // The host keeps converted copies in memory: a named file's tabs are expanded and UTF-8
+  // text converted; a file of more than 16,000 lines is shown in parts.
   program->convertedCopy = kivo::ExpandTabsInCopy;
+  program->openListedFile = kivo::OpenListedFile;
+  program->startAtLastPart = lastPart;
   kivo::RunProgram(*program);
   host.machine().runtime.EndProgram();
 }

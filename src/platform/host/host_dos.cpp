@@ -89,6 +89,7 @@ struct HostDos::State {
     std::string device;       // a port's name, "LPT1" .. "PRN", "COM1" .. "AUX"
     LineInput lines;          // what ReadLine has read ahead
     std::string bytes;        // a memory file's
+    bool standardInput = false;  // has no time stamp of its own
   };
   DriveMap drives;
   std::string startDirectory;  // where relative printer paths are found
@@ -103,7 +104,64 @@ struct HostDos::State {
   size_t foundNext = 0;
   int nextHandle = 1;
   int printerTimeoutMilliseconds = kPrinterTimeoutMilliseconds;
+  // Standard input as a text to view (a pipe or a file; -1 when it is a terminal or a
+  // device), and the file a pipe's bytes were spooled into, so that it reads by position.
+  int standardInput = -1;
+  int spool = -1;
 };
+
+namespace {
+
+// The name that stands for standard input in a file viewer's list, and the name it shows.
+constexpr std::string_view kStandardInputName = "-";
+constexpr std::string_view kStandardInputShown = "(standard input)";
+
+}  // namespace
+
+int TakeStandardInput() {
+  struct stat st;
+  if (isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &st) != 0 ||
+      !(S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode)))
+    return -1;
+  const int text = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (text >= 0 && isatty(STDOUT_FILENO)) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+      dup2(tty, STDIN_FILENO);
+      close(tty);
+    }
+  }
+  return text;
+}
+
+namespace {
+
+// A pipe's bytes, all of them, into an unnamed temporary file; -1 when none can be made.
+int SpoolPipe(int from) {
+  const char* folder = std::getenv("TMPDIR");
+  int spool = open(folder != nullptr && *folder != '\0' ? folder : "/tmp",
+                   O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool < 0) spool = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool < 0) return -1;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(spool, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        close(spool);
+        return -1;
+      }
+      done += w;
+    }
+  }
+  return spool;
+}
+
+}  // namespace
 
 HostDos::HostDos(Runtime& runtime, int argc, char** argv)
     : runtime_(runtime), state_(std::make_unique<State>()) {
@@ -158,6 +216,8 @@ HostDos::~HostDos() {
     if (file.kind == State::Kind::kPrinter) FinishPrinterJob(file.job);
     if (file.fd >= 0) close(file.fd);
   }
+  if (state_->spool >= 0) close(state_->spool);
+  if (state_->standardInput >= 0) close(state_->standardInput);
 }
 
 void HostDos::FollowWorkingDirectory() {
@@ -179,8 +239,16 @@ std::string HostDos::DosPath(std::string_view hostPath) {
 }
 
 void HostDos::FileWords(std::string& words, std::string& rest) {
+  // "-" is standard input (FindFirstFile finds it only when it is a pipe or a file).
   SplitFileWords(
-      commandWords_, [this](std::string_view w) { return FileExists(w); }, words, rest);
+      commandWords_,
+      [this](std::string_view w) { return w == kStandardInputName || FileExists(w); }, words,
+      rest);
+  if (!words.empty() || state_->standardInput < 0) return;
+  // Nothing named, only options, and a text on standard input: that text is the list.
+  for (size_t at = 0; at < commandWords_.size(); at = commandWords_.find('\0', at) + 1)
+    if (commandWords_[at] != '-' && commandWords_[at] != '/') return;
+  words.assign(kStandardInputName.data(), kStandardInputName.size() + 1);
 }
 
 bool HostDos::FileExists(std::string_view name) {
@@ -313,6 +381,11 @@ bool HostDos::FindFirstFile(std::string_view pattern, FoundFile& found) {
   state_->found.clear();
   state_->foundNext = 0;
   std::string_view cut = GuardedName(pattern);
+  if (cut == kStandardInputName) {
+    if (state_->standardInput < 0) return false;
+    state_->found.push_back({std::string(cut), std::string(kStandardInputShown)});
+    return FindNextFile(found);
+  }
   FollowWorkingDirectory();
   size_t slash = cut.find_last_of("\\/");
   size_t split = slash != std::string_view::npos    ? slash + 1
@@ -384,6 +457,8 @@ int HostDos::Open(std::string_view name, FileMode mode) {
   FollowWorkingDirectory();
   State::File file;
   file.mode = mode;
+  if (reading && name == kStandardInputName && state_->standardInput >= 0)
+    return OpenStandardInput(mode);
   std::string directory;
   std::string device = DeviceName(name, &directory);
   if (!device.empty()) {
@@ -466,6 +541,32 @@ int HostDos::Open(std::string_view name, FileMode mode) {
   return handle;
 }
 
+void HostDos::SetStandardInput(int fd) {
+  if (state_->standardInput >= 0) close(state_->standardInput);
+  state_->standardInput = fd;
+}
+
+int HostDos::OpenStandardInput(FileMode mode) {
+  if (state_->spool < 0) {
+    struct stat st;
+    // A file is read where it lies; a pipe's bytes are kept in a file that reads by position.
+    if (fstat(state_->standardInput, &st) == 0 && S_ISREG(st.st_mode)) {
+      state_->spool = fcntl(state_->standardInput, F_DUPFD_CLOEXEC, 3);
+    } else {
+      state_->spool = SpoolPipe(state_->standardInput);
+    }
+    if (state_->spool < 0) runtime_.Fail(failure::kDeviceIoError, kMainModule, file_place::kOpen);
+  }
+  State::File file;
+  file.mode = mode;
+  file.standardInput = true;
+  file.fd = fcntl(state_->spool, F_DUPFD_CLOEXEC, 3);
+  if (file.fd < 0) runtime_.Fail(failure::kTooManyFiles, kMainModule, file_place::kOpen);
+  int handle = state_->nextHandle++;
+  state_->files[handle] = std::move(file);
+  return handle;
+}
+
 int HostDos::OpenMemoryFile(std::string bytes) {
   State::File file;
   file.kind = State::Kind::kMemory;
@@ -493,7 +594,9 @@ uint32_t HostDos::FileTime(int handle) {
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
   struct stat st;
-  if (it->second.kind != State::Kind::kFile || fstat(it->second.fd, &st) != 0) return 0;
+  if (it->second.kind != State::Kind::kFile || it->second.standardInput ||
+      fstat(it->second.fd, &st) != 0)
+    return 0;
   const int64_t changed = st.st_mtime;
   const CivilTime local = CivilFromSeconds(changed + LocalTimeOffset(changed));
   // DOS dates run from 1980 to 2107.
@@ -506,6 +609,10 @@ uint32_t HostDos::FileTime(int handle) {
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
+  return ReadAtLong(handle, position, buffer, count);
+}
+
+int32_t HostDos::ReadAtLong(int handle, int64_t position, char* buffer, int32_t count) {
   ShowScreenBeforeSlowStep(true);
   auto it = state_->files.find(handle);
   if (it == state_->files.end())

@@ -22,8 +22,17 @@ namespace kivo {
 //                                  by default LPT1 goes to "|lp -o raw".
 //   KIVO_COM1 .. KIVO_COM4         a serial port's destination, in the same form; AUX is COM1.
 //                                  Not connected by default.
+// A file viewer's list may name standard input as "-" (shown as "(standard input)"), and is
+// standard input when nothing else is named and it is a pipe or a file; the keyboard is then
+// read from the terminal (/dev/tty). A pipe is read to its end when first opened.
 // Construction makes the process ignore SIGPIPE, so that a write into a closed pipe fails with
 // EPIPE (a printer command that ended) instead of ending the program.
+// Standard input as the text to view, when it is a pipe or a file: a descriptor of its own
+// (else -1), the keyboard then read from the terminal (/dev/tty) where there is one to show
+// the text on, as pagers do. The one place that decides which descriptor the keyboard
+// reads; called before the terminal starts.
+int TakeStandardInput();
+
 class HostDos : public Dos {
  public:
   HostDos(Runtime& runtime, int argc, char** argv);
@@ -38,6 +47,9 @@ class HostDos : public Dos {
   // How long a printer may take no bytes, and its command run on after the last byte, before
   // the job is "Device timeout" (30 seconds unless a test shortens it).
   void SetPrinterTimeout(int milliseconds);
+  // Standard input as a text to view, as TakeStandardInput gave it (-1: none); kept and
+  // closed by this DOS.
+  void SetStandardInput(int fd);
   // The plain line that explains the last failure of a host mapping (a printer's destination
   // and how to change it); "" when the failure has none.
   const std::string& FailureNote() const { return failureNote_; }
@@ -66,6 +78,7 @@ class HostDos : public Dos {
   int32_t Length(int handle) override;
   uint32_t FileTime(int handle) override;
   int32_t ReadAt(int handle, int32_t position, char* buffer, int32_t count) override;
+  int32_t ReadAtLong(int handle, int64_t position, char* buffer, int32_t count) override;
   bool ReadLine(int handle, std::string& line) override;
   void Write(int handle, std::string_view bytes) override;
   void Close(int handle) override;
@@ -75,6 +88,8 @@ class HostDos : public Dos {
   struct State;
   // Takes over the process's working directory when it changed since it was last seen.
   void FollowWorkingDirectory();
+  // Standard input ("-") as an open file: a file where it lies, a pipe through its spool.
+  int OpenStandardInput(FileMode mode);
   // A printer's job failed: the note says where it went and why, then "Device timeout".
   void FailPrinter(std::string note, uint16_t place);
   Runtime& runtime_;

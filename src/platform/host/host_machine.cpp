@@ -28,7 +28,8 @@ bool StartTerminal(HostTerminal& terminal) {
 
 struct HostMachine::Parts {
   Parts(int argc, char** argv)
-      : started(StartTerminal(terminal)),
+      : standardInput(TakeStandardInput()),
+        started(StartTerminal(terminal)),
         runtime(terminal),
         dos(runtime, argc, argv),
         display(terminal),
@@ -37,12 +38,14 @@ struct HostMachine::Parts {
         shell(terminal, runtime),
         machine{VideoMemory{}, display, keyboard, mouse,           clock,
                 dos,           shell,   runtime,  kFreeStringSpace} {
+    dos.SetStandardInput(standardInput);
     runtime.SetDos(&dos);
     runtime.SetFailureNotes(&dos);
     terminal.Attach(&machine.video, &mouse);
     keyboard.SetVideo(&machine.video);
   }
 
+  int standardInput;  // taken before the terminal starts: it may move the keyboard
   HostTerminal terminal;
   bool started;
   HostRuntime runtime;
