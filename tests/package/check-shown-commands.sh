@@ -76,6 +76,7 @@ fixtures() {
   printf 'My notes\nA word to find.\n' >"$dir/notes.txt"
   printf 'first log line\n' >"$dir/a.log"
   printf 'second log line\n' >"$dir/b.log"
+  seq 1 40000 >"$dir/big.log"  # three parts of 16,000 lines
   printf 'in a folder\n' >"$dir/docs/readme.txt"
   printf 'notes.txt\na.log\n' >"$dir/files.lst"
   cp "$source/docs/guide.txt" "$source/docs/logo.txt" "$dir/"
