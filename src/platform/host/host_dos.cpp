@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/append_mark.h"
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_local_time.h"
@@ -23,8 +24,6 @@
 namespace kivo {
 
 namespace {
-
-constexpr char kCtrlZ = 26;
 
 // A name as DOS takes it, in the 80 bytes of its path buffer: at most 79 characters, and no
 // further than a NUL.
@@ -437,22 +436,17 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.fd = fd;
     if (mode == FileMode::Append) {
-      // Writing starts at the first Ctrl-Z among the last 128 bytes; the padding after it goes
-      // too, so that old bytes never follow the new text.
+      // The file is cut where writing starts (append_mark.h).
       off_t size = lseek(fd, 0, SEEK_END);
       if (size > 0) {
-        off_t from = size > 128 ? size - 128 : 0;
-        char tail[128];
+        off_t from = AppendMarkFrom(size);
+        char tail[kAppendMarkWindow];
         ssize_t got = pread(fd, tail, static_cast<size_t>(size - from), from);
-        for (ssize_t i = 0; i < got; ++i) {
-          if (tail[i] == kCtrlZ) {
-            if (ftruncate(fd, from + i) != 0) {
-              int error = errno;
-              close(fd);
-              runtime_.Fail(WriteFailure(error), kMainModule, file_place::kOpen);
-            }
-            break;
-          }
+        ssize_t mark = AppendMarkIn(tail, got);
+        if (mark < got && ftruncate(fd, from + mark) != 0) {
+          int error = errno;
+          close(fd);
+          runtime_.Fail(WriteFailure(error), kMainModule, file_place::kOpen);
         }
       }
       lseek(fd, 0, SEEK_END);
