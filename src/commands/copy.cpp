@@ -227,8 +227,8 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
 
   if (toPort) {
     const bool wholeDocument = first == 1 && last == p.view.lineCount;
-    const std::string& after = wholeDocument ? p.printer.AFTERF : p.printer.AFTERP;
-    if (!after.empty()) dos.Write(file2, after);
+    const std::string& afterText = wholeDocument ? p.printer.AFTERF : p.printer.AFTERP;
+    if (!afterText.empty()) dos.Write(file2, afterText);
   }
   dos.Close(file2);
 }

@@ -124,7 +124,7 @@ struct StoredSlots {
 };
 
 struct Program {
-  explicit Program(Machine& machine) : machine(machine) {}
+  explicit Program(Machine& platform) : machine(platform) {}
 
   Machine& machine;
   ViewState view;

@@ -22,7 +22,7 @@ CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector \
   -fno-threadsafe-statics -mno-sse -mno-mmx -mno-80387 -mregparm=3 \
   -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra \
-  -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror \
+  -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror \
   -DKIVO_FAR_LINE_TABLE -I$(SRC) $(DOS_FLAGS)
 LDFLAGS  := -m16 -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections \
   -Wl,--no-check-sections -Wl,--no-warn-rwx-segments -Wl,-T,$(DOSDIR)/kivo_dos.ld
@@ -54,6 +54,8 @@ $(shell mkdir -p $(OUT)/obj && echo '$(CXXFLAGS)' | cmp -s - $(FLAGS_FILE) || \
   echo '$(CXXFLAGS)' > $(FLAGS_FILE))
 endif
 
+# The test programs keep the usual warnings.
+$(OUT)/obj/$(TOOLDIR)/%.o: CXXFLAGS += -Wno-shadow -Wno-conversion
 $(OUT)/obj/%.o: %.cpp $(FLAGS_FILE)
 	@mkdir -p $(dir $@)
 	$(DOS_CXX) $(CXXFLAGS) -MMD -MP -c $< -o $@
