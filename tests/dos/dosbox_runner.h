@@ -48,4 +48,11 @@ struct Screen {
 };
 Screen ParseScreen(const std::string& dump);
 
+// The bytes of a file of the host, "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+// Text typed as KEYFEED's key words: no scan code, the character alone ("0061" for a).
+std::vector<std::string> Typed(const std::string& text);
+// s without the line ends and blanks that end it.
+std::string Trimmed(std::string s);
+
 }  // namespace kivo::dostest

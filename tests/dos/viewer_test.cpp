@@ -39,28 +39,10 @@ constexpr int kLines = 100;
 constexpr char kMouseTopBar[] =
     "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  \x1b \x1a \x18 \x19 ==";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string LineText(int i) {
   std::string line = "Line " + std::to_string(i) + ": the DOS test document";
   if (i == 5) line += " " + std::string(100, 'x') + " END";  // longer than the screen
   return line;
-}
-
-// Typed text as key words: no scan code, the character alone.
-std::vector<std::string> Typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) {
-    char word[8];
-    std::snprintf(word, sizeof word, "00%02X", static_cast<unsigned char>(c));
-    keys.push_back(word);
-  }
-  return keys;
 }
 
 class DosViewer : public testing::Test {
