@@ -123,9 +123,14 @@ class ScreenWriter {
   // The pen of a row's first cell to be written, -1 when the row is as shown.
   int FirstChangePen(const Frame& frame, int row) const;
   void EraseShadow(int top, int bottom, uint16_t pen);
-  // cap (one of caps_) expanded with its parameters; each expansion is kept for its next use,
-  // as choosing a move expands several capabilities and the same moves recur.
-  const std::string& Expand(const std::string& cap, int first, int second = 0) const;
+  // The capabilities that take parameters, by name; kCapField gives each one's field of
+  // TerminalCaps.
+  enum class Cap { kCup, kHpa, kVpa, kCuf, kCub, kCud, kCuu, kCsr, kIndn, kRin, kEch, kSetaf,
+                   kSetab, kCount };
+  static const std::string TerminalCaps::*const kCapField[];
+  // cap expanded with its parameters; each expansion is kept for its next use, as choosing a
+  // move expands several capabilities and the same moves recur.
+  const std::string& Expand(Cap cap, int first, int second = 0) const;
 
   TerminalCaps caps_;
   int termRows_ = 24, termCols_ = 80;
@@ -139,7 +144,7 @@ class ScreenWriter {
   int regionTop_ = -1, regionBottom_ = -1;
   int cursorVisible_ = -1;
   struct Expansion {
-    const std::string* cap = nullptr;
+    Cap cap = Cap::kCount;
     int first = 0, second = 0;
     std::string text;
   };
