@@ -55,7 +55,7 @@ bool IsDevice(uint16_t handle) {
 // Puts a device handle into raw mode (IOCTL 4401h, bit 5): bytes pass unchanged.
 void SetRawMode(uint16_t handle) {
   const int32_t info = dos::DeviceInfo(handle);
-  uint16_t ax = 0x4401;
+  uint16_t ax = dos::kSetDeviceInformation;
   const uint16_t dx = static_cast<uint16_t>((info & 0xFF) | 0x20);
   asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "d"(dx) : "memory", "cc");
 }
