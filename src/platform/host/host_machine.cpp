@@ -35,8 +35,15 @@ struct HostMachine::Parts {
         mouse(terminal),
         keyboard(terminal, mouse),
         shell(terminal, runtime),
-        machine{VideoMemory{}, display, keyboard, mouse,           clock,
-                dos,           shell,   runtime,  kFreeStringSpace} {
+        machine{.video = VideoMemory{},
+                .display = display,
+                .keyboard = keyboard,
+                .mouse = mouse,
+                .clock = clock,
+                .dos = dos,
+                .shell = shell,
+                .runtime = runtime,
+                .freeStringSpace = kFreeStringSpace} {
     runtime.SetDos(&dos);
     runtime.SetFailureNotes(&dos);
     terminal.Attach(&machine.video, &mouse);
