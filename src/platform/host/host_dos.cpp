@@ -365,12 +365,16 @@ void HostDos::SetExitCode(int16_t code) {
   exitCode_ = code & 0xFF;
 }
 
+void HostDos::ShowBeforeSlowStep(bool longStepsOnly) {
+  if (terminal_ != nullptr) terminal_->ShowBeforeSlowStep(longStepsOnly);
+}
+
 std::string HostDos::GetProgramPath() {
   return state_->programDosPath;
 }
 
 int HostDos::Open(std::string_view name, FileMode mode) {
-  ShowScreenBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
+  ShowBeforeSlowStep(mode == FileMode::Binary || mode == FileMode::Input);
   // The program's own path opens the running executable, however deep the host put it;
   // every other name is cut as DOS cuts it.
   const bool reading = mode == FileMode::Binary || mode == FileMode::Input;
@@ -497,7 +501,7 @@ uint32_t HostDos::FileTime(int handle) {
 }
 
 int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t count) {
-  ShowScreenBeforeSlowStep(true);
+  ShowBeforeSlowStep(true);
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
@@ -543,7 +547,7 @@ bool HostDos::ReadLine(int handle, std::string& line) {
 }
 
 void HostDos::Write(int handle, std::string_view bytes) {
-  ShowScreenBeforeSlowStep();
+  ShowBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
@@ -585,7 +589,7 @@ void HostDos::Write(int handle, std::string_view bytes) {
 }
 
 void HostDos::Close(int handle) {
-  ShowScreenBeforeSlowStep();
+  ShowBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end()) return;
   State::File file = std::move(it->second);

@@ -24,6 +24,8 @@ namespace kivo {
 //                                  Not connected by default.
 // Construction makes the process ignore SIGPIPE, so that a write into a closed pipe fails with
 // EPIPE (a printer command that ended) instead of ending the program.
+class HostTerminal;
+
 class HostDos : public Dos {
  public:
   HostDos(Runtime& runtime, int argc, char** argv);
@@ -38,6 +40,9 @@ class HostDos : public Dos {
   // How long a printer may take no bytes, and its command run on after the last byte, before
   // the job is "Device timeout" (30 seconds unless a test shortens it).
   void SetPrinterTimeout(int milliseconds);
+  // The terminal that shows the screen before a slow step (a file opened, a write, a command);
+  // none: nothing is shown.
+  void ShowScreenOn(HostTerminal* terminal) { terminal_ = terminal; }
   // The plain line that explains the last failure of a host mapping (a printer's destination
   // and how to change it); "" when the failure has none.
   const std::string& FailureNote() const { return failureNote_; }
@@ -77,7 +82,10 @@ class HostDos : public Dos {
   void FollowWorkingDirectory();
   // A printer's job failed: the note says where it went and why, then "Device timeout".
   void FailPrinter(std::string note, uint16_t place);
+  // Shows the screen on the terminal, if there is one, before a slow step.
+  void ShowBeforeSlowStep(bool longStepsOnly = false);
   Runtime& runtime_;
+  HostTerminal* terminal_ = nullptr;
   std::unique_ptr<State> state_;
   std::string commandTail_;
   std::string commandWords_;  // each followed by a NUL

@@ -46,6 +46,7 @@ struct HostMachine::Parts {
                 .freeStringSpace = kFreeStringSpace} {
     runtime.SetDos(&dos);
     runtime.SetFailureNotes(&dos);
+    dos.ShowScreenOn(&terminal);
     terminal.Attach(&machine.video, &mouse);
     keyboard.SetVideo(&machine.video);
   }

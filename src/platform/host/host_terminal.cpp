@@ -37,7 +37,6 @@ volatile sig_atomic_t g_programMode = 0;  // the program's raw mode is in force
 volatile sig_atomic_t g_mouseOn = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // the self-pipe that ends the keyboard's wait
-double g_lastFlushAt = 0;  // 0: nothing shown yet
 
 void Wake() {
   if (g_wake[1] >= 0) {
@@ -393,7 +392,7 @@ void HostTerminal::TakeWake() {
 
 bool HostTerminal::Flush() {
   if (!active_ || suspended_ || stopped_ || video_ == nullptr) return false;
-  g_lastFlushAt = MonotonicSeconds();
+  lastFlushAt_ = MonotonicSeconds();
   CheckSize();
   Shown now = Current();
   if (!repaint_ && everShown_ && now == shown_) return false;
@@ -405,15 +404,14 @@ bool HostTerminal::Flush() {
   return true;
 }
 
-void ShowScreenBeforeSlowStep(bool longStepsOnly) {
-  if (g_terminal == nullptr) return;
+void HostTerminal::ShowBeforeSlowStep(bool longStepsOnly) {
   // A drawing never takes this long; a search that reads chunk after chunk soon does.
   constexpr double kLongStep = 0.1;
   // Before anything was shown, the reads are start-up's: its cleared screen is not sent ahead
   // of the document's (a line printed at start-up is shown at once all the same).
-  if (longStepsOnly && (g_lastFlushAt == 0 || MonotonicSeconds() - g_lastFlushAt < kLongStep))
+  if (longStepsOnly && (lastFlushAt_ == 0 || MonotonicSeconds() - lastFlushAt_ < kLongStep))
     return;
-  g_terminal->Flush();
+  Flush();
 }
 
 void HostTerminal::Draw(const Shown& now) {
