@@ -233,4 +233,15 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   dos.Close(file2);
 }
 
+void PageEject(Program& p) {
+  Dos& dos = p.machine.dos;
+  const std::string& port = p.printer.port;
+  // A device is opened for output; a port that names a file is appended to, so that an
+  // eject never wipes what was printed into that file before.
+  bool device = !port.empty() && port.back() == ':';
+  int handle = dos.Open(port, device ? FileMode::Output : FileMode::Append);
+  dos.Write(handle, "\x0c\r\n");
+  dos.Close(handle);
+}
+
 }  // namespace kivo
