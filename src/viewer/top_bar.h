@@ -20,12 +20,11 @@ struct Button {
   int16_t code;
 };
 
+// "[Alt-D]" gives Alt-C (both copy); the blank after "[F3]" is F3's too.
 inline constexpr Button kButtons[] = {
-    {"[F1=Help]", kKeyF1}, {"[Esc]", kKeyEsc},    {"[Alt-M]", kKeyAltM},
-    {"[Alt-B]", kKeyAltB}, {"[Alt-D]", kKeyAltC},  // Alt-C and Alt-D both copy
-    {"[PgUp]", kKeyPgUp},  {"[PgDn]", kKeyPgDn},  {"[Find]", 'f'},
-    {"[F3] ", kKeyF3},  // the blank before the arrows is F3's too
-    {"\x1b", kKeyLeft},    {"\x1a", kKeyRight},   {"\x18", kKeyUp},
+    {"[F1=Help]", kKeyF1}, {"[Esc]", kKeyEsc},   {"[Alt-M]", kKeyAltM}, {"[Alt-B]", kKeyAltB},
+    {"[Alt-D]", kKeyAltC}, {"[PgUp]", kKeyPgUp}, {"[PgDn]", kKeyPgDn},  {"[Find]", 'f'},
+    {"[F3] ", kKeyF3},     {"\x1b", kKeyLeft},   {"\x1a", kKeyRight},   {"\x18", kKeyUp},
     {"\x19", kKeyDown},
 };
 inline constexpr std::string_view kOpening = "== ";
