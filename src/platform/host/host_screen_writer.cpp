@@ -45,41 +45,61 @@ Look LookOf(const TerminalCaps& caps, int pen) {
   return look;
 }
 
-// Adjacent "ESC [ params m" sequences become one: "\e[37m\e[44m" is "\e[37;44m".
-std::string MergeSgr(const std::string& s) {
-  std::string out;
-  std::string params;
-  bool open = false;
-  auto close = [&] {
-    if (open) {
-      out += "\x1b[";
-      out += params;
-      out += 'm';
-      open = false;
-      params.clear();
-    }
-  };
+// A pen capability split once where its "ESC [ params m" sequences stand: each piece is
+// either such a sequence's parameters (empty ones read as 0) or other bytes, as they are.
+PenCode SplitPenCode(const std::string& s) {
+  PenCode code;
+  std::string bytes;
   size_t i = 0;
   while (i < s.size()) {
     if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
       size_t j = i + 2;
       while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
       if (j < s.size() && s[j] == 'm') {
+        if (!bytes.empty()) code.push_back({false, std::move(bytes)});
+        bytes.clear();
         std::string p = s.substr(i + 2, j - i - 2);
-        if (p.empty()) p = "0";
-        if (open) params += ';';
-        params += p;
-        open = true;
+        code.push_back({true, p.empty() ? "0" : p});
         i = j + 1;
         continue;
       }
     }
-    close();
-    out += s[i++];
+    bytes += s[i++];
   }
-  close();
-  return out;
+  if (!bytes.empty()) code.push_back({false, std::move(bytes)});
+  return code;
 }
+
+// Pen codes appended one after another, adjacent SGR sequences sent as one: "\e[37m\e[44m"
+// is "\e[37;44m".
+class PenText {
+ public:
+  void Add(const PenCode& code) {
+    for (const PenPiece& piece : code) {
+      if (piece.sgr) {
+        params_ += params_.empty() ? "" : ";";
+        params_ += piece.text;
+      } else {
+        Close();
+        text_ += piece.text;
+      }
+    }
+  }
+  std::string Take() {
+    Close();
+    return std::move(text_);
+  }
+
+ private:
+  void Close() {
+    if (params_.empty()) return;
+    text_ += "\x1b[";
+    text_ += params_;
+    text_ += 'm';
+    params_.clear();
+  }
+  std::string text_, params_;
+};
 
 // A row's cells hashed whole: two cells are equal exactly when their eight bytes are.
 static_assert(sizeof(TermCell) == 8, "a cell is its eight bytes, without padding");
@@ -126,6 +146,12 @@ void AppendRepeated(const std::string& s, int n, std::string& out) {
 ScreenWriter::ScreenWriter(const TerminalCaps& caps) : caps_(caps) {
   if (caps_.height > 0) termRows_ = caps_.height;
   if (caps_.width > 0) termCols_ = caps_.width;
+  pens_.sgr0 = SplitPenCode(caps_.sgr0);
+  pens_.bold = SplitPenCode(caps_.bold);
+  pens_.blink = SplitPenCode(caps_.blink);
+  pens_.reverse = SplitPenCode(caps_.rev);
+  for (int n = 0; n < 16; ++n) pens_.fg[n] = SplitPenCode(Expand(Cap::kSetaf, n));
+  for (int n = 0; n < 8; ++n) pens_.bg[n] = SplitPenCode(Expand(Cap::kSetab, n));
 }
 
 const std::string TerminalCaps::*const ScreenWriter::kCapField[] = {
@@ -173,17 +199,17 @@ std::string ScreenWriter::PenChange(int from, uint16_t to) const {
   bool reset = from < 0 || (have.bold && !want.bold) || (have.blink && !want.blink) ||
                (have.reverse && !want.reverse) || (have.fg >= 0 && want.fg < 0) ||
                (have.bg >= 0 && want.bg < 0);
-  std::string s;
+  PenText s;
   if (reset) {
-    s += caps_.sgr0;
+    s.Add(pens_.sgr0);
     have = Look{};
   }
-  if (want.fg >= 0 && want.fg != have.fg) s += Expand(Cap::kSetaf, want.fg);
-  if (want.bg >= 0 && want.bg != have.bg) s += Expand(Cap::kSetab, want.bg);
-  if (want.bold && !have.bold) s += caps_.bold;
-  if (want.blink && !have.blink) s += caps_.blink;
-  if (want.reverse && !have.reverse) s += caps_.rev;
-  return MergeSgr(s);
+  if (want.fg >= 0 && want.fg != have.fg) s.Add(pens_.fg[want.fg]);
+  if (want.bg >= 0 && want.bg != have.bg) s.Add(pens_.bg[want.bg]);
+  if (want.bold && !have.bold) s.Add(pens_.bold);
+  if (want.blink && !have.blink) s.Add(pens_.blink);
+  if (want.reverse && !have.reverse) s.Add(pens_.reverse);
+  return s.Take();
 }
 
 void ScreenWriter::SetPen(uint16_t pen, std::string& out) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_terminfo.h"
 #include "platform/machine.h"
@@ -36,6 +37,14 @@ struct Frame {
   TermCell& At(int row, int column) { return cells[row - 1][column - 1]; }
   const TermCell& At(int row, int column) const { return cells[row - 1][column - 1]; }
 };
+
+// A pen capability as pieces: the parameters of an SGR sequence ("ESC [ params m"), or other
+// bytes. Pen changes are made of these, so that adjacent SGR sequences go out as one.
+struct PenPiece {
+  bool sgr = false;
+  std::string text;
+};
+using PenCode = std::vector<PenPiece>;
 
 class ScreenWriter {
  public:
@@ -133,6 +142,11 @@ class ScreenWriter {
   const std::string& Expand(Cap cap, int first, int second = 0) const;
 
   TerminalCaps caps_;
+  // The pen capabilities, split once: reset, each colour, bold, blink, reverse.
+  struct Pens {
+    PenCode sgr0, bold, blink, reverse;
+    PenCode fg[16], bg[8];
+  } pens_;
   int termRows_ = 24, termCols_ = 80;
   bool cleared_ = false;  // the shadow is valid
   TermCell shown_[kMaxRows][kColumns];
