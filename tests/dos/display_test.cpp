@@ -13,13 +13,6 @@
 namespace kivo::dostest {
 namespace {
 
-constexpr char kPgDn[] = "5100";
-constexpr char kEsc[] = "011B";
-constexpr char kEnter[] = "1C0D";
-constexpr char kAltE[] = "1200";
-constexpr char kAltD[] = "2000";
-constexpr char kAltP[] = "1900";
-constexpr char kSlash[] = "352F";
 constexpr uint8_t kFoundAttr = 0x3E;
 
 std::string Joined(const std::vector<std::string>& items) {

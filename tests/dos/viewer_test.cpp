@@ -17,19 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// BIOS key words: scan code and character.
-constexpr char kDown[] = "5000";
-constexpr char kPgDn[] = "5100";
-constexpr char kEnd[] = "4F00";
-constexpr char kEsc[] = "011B";
-constexpr char kEnter[] = "1C0D";
-constexpr char kRight[] = "4D00";
-constexpr char kAltE[] = "1200";
-constexpr char kAltD[] = "2000";
-constexpr char kAltJ[] = "2400";
-constexpr char kAltP[] = "1900";
-constexpr char kCtrlF[] = "2106";
-
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
 constexpr uint8_t kFoundAttr = 0x3E;
