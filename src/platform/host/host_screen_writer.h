@@ -49,7 +49,7 @@ using PenCode = std::vector<PenPiece>;
 class ScreenWriter {
  public:
   explicit ScreenWriter(const TerminalCaps& caps);
-  // The expansions it keeps point into its own capabilities.
+  // Holds a whole shadow of the terminal: not copied.
   ScreenWriter(const ScreenWriter&) = delete;
   ScreenWriter& operator=(const ScreenWriter&) = delete;
 
