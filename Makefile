@@ -16,6 +16,9 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 # $(call configure,FOLDER,CMAKE OPTIONS): configure quietly (warnings and errors still show).
 configure = cmake -S . -B $(1) --log-level=WARNING \
 	$(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(2) >/dev/null
+# $(call quietly,build|test,LOG,COMMAND): the project's checks keep the whole output in LOG and
+# show failures and the summary (scripts/quiet.sh).
+quietly = scripts/quiet.sh $(1) $(2) $(3)
 
 .PHONY: all deps build programs dos run test test-plain test-asan build-plain build-asan \
 	test-load install deb bench fuzz clean
@@ -42,7 +45,7 @@ run: programs
 # KIVO.EXE (the file viewer) and GUIDE.EXE for DOS in build-dos/, made by the build's configqz,
 # and a copy of KIVO.EXE beside that configqz, where `configqz make --dos` looks for it.
 dos: programs
-	$(MAKE) -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
+	@$(MAKE) -s -f src/platform/dos/dos.mk OUT=build-dos CONFIGQZ=$(BUILD)/configqz -j $(JOBS)
 	@cmp -s build-dos/KIVO.EXE $(BUILD)/KIVO.EXE || cp build-dos/KIVO.EXE $(BUILD)/KIVO.EXE
 
 test: test-plain test-asan
@@ -50,18 +53,24 @@ test: test-plain test-asan
 # The project's own checks treat every compiler warning as an error.
 build-plain: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKIVO_WERROR=ON)
-	cmake --build $(BUILD) -j $(JOBS)
+	@echo "Building in $(BUILD)"
+	@$(call quietly,build,$(BUILD)/build.log,cmake --build $(BUILD) -j $(JOBS))
 
 test-plain: build-plain
-	$(TEST_WRAPPER) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@echo "Testing in $(BUILD)"
+	@$(call quietly,test,$(BUILD)/test.log,$(TEST_WRAPPER) ctest --test-dir $(BUILD) \
+	  --output-on-failure -j $(JOBS))
 
 # The same tests built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
 build-asan: deps
 	@CXX=clang++ $(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_WERROR=ON)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@echo "Building in $(ASAN_BUILD)"
+	@$(call quietly,build,$(ASAN_BUILD)/build.log,cmake --build $(ASAN_BUILD) -j $(JOBS))
 
 test-asan: build-asan
-	$(TEST_WRAPPER) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@echo "Testing in $(ASAN_BUILD)"
+	@$(call quietly,test,$(ASAN_BUILD)/test.log,$(TEST_WRAPPER) ctest --test-dir $(ASAN_BUILD) \
+	  --output-on-failure -j $(JOBS))
 
 # `make test` three times in a row with every core busy; CORES=0,1 pins the tests to two.
 test-load:

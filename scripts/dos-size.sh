@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compiles every logic file (and the shared platform files) with the DOS compiler flags and
+# Compiles every logic file (and the shared platform files) with the DOS build's flags and
 # prints the code, data and bss bytes of each object, their sums, and the size of the logic
 # linked from RunProgram with unused sections dropped and shared inline code counted once.
 # Fails when an object needs a compiler support routine that a 16-bit program cannot link
@@ -19,28 +19,20 @@ while [ $# -gt 0 ]; do
   esac
 done
 CXX=${DOS_CXX:-g++}
-# The DOS build's flags. -fno-ipa-sra keeps one shared copy of each std::string member instead
-# of a reduced private clone in every file that calls it (about 3 KB of code less).
-FLAGS=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
-       -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie
-       -fno-stack-protector -fno-threadsafe-statics -fno-builtin -mno-sse -mno-mmx
-       -ffunction-sections -fdata-sections -mno-80387 -mregparm=3
-       -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra
-       -Wall -Wextra -Werror -Isrc)
-# DOS_FLAGS="..." adds or overrides flags, to measure what a flag is worth.
-read -r -a extra <<<"${DOS_FLAGS:-}"
-FLAGS+=("${extra[@]}")
+# The DOS build's flags and logic sources, as src/platform/dos/dos.mk has them (DOS_FLAGS="..."
+# there adds or overrides flags, to measure what a flag is worth).
+if ! command -v make >/dev/null; then
+  echo "dos-size: make is needed to read src/platform/dos/dos.mk" >&2
+  exit 77
+fi
+{ read -r -a FLAGS && read -r -a files; } < <(make -s --no-print-directory \
+  -f src/platform/dos/dos.mk OUT="$out" print-logic)
 mkdir -p "$out"
 # The check's object goes to the output folder, never to a device node.
 if ! echo 'int x;' | "$CXX" -m16 -x c++ -include cstdint -c -o "$out/m16-check.o" - 2>/dev/null; then
   echo "dos-size: $CXX -m16 cannot compile (install g++-multilib)" >&2
   exit 77
 fi
-shopt -s nullglob
-files=()
-for f in src/{startup,document,viewer,commands,text,program,platform}/*.cpp; do
-  case $f in src/startup/main.cpp|src/document/own_image.cpp) ;; *) files+=("$f") ;; esac
-done
 objs=()
 for f in "${files[@]}"; do
   o=$out/$(echo "${f#src/}" | tr / _).o

@@ -227,10 +227,21 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
 
   if (toPort) {
     const bool wholeDocument = first == 1 && last == p.view.lineCount;
-    const std::string& after = wholeDocument ? p.printer.AFTERF : p.printer.AFTERP;
-    if (!after.empty()) dos.Write(file2, after);
+    const std::string& afterText = wholeDocument ? p.printer.AFTERF : p.printer.AFTERP;
+    if (!afterText.empty()) dos.Write(file2, afterText);
   }
   dos.Close(file2);
+}
+
+void PageEject(Program& p) {
+  Dos& dos = p.machine.dos;
+  const std::string& port = p.printer.port;
+  // A device is opened for output; a port that names a file is appended to, so that an
+  // eject never wipes what was printed into that file before.
+  bool device = !port.empty() && port.back() == ':';
+  int handle = dos.Open(port, device ? FileMode::Output : FileMode::Append);
+  dos.Write(handle, "\x0c\r\n");
+  dos.Close(handle);
 }
 
 }  // namespace kivo

@@ -117,10 +117,10 @@ std::optional<int64_t> ElfImageLength(const ByteReader& read, const ElfLayout& f
       const auto at = static_cast<int64_t>(offset + first * size);
       if (!ReadExactly(read, at, buffer.data(), static_cast<int64_t>(buffer.size()))) return false;
       for (uint32_t i = 0; i < n; ++i) {
-        const char* entry = buffer.data() + i * entrySize;
-        if (typeAt >= 0 && ReadUnsignedLE(entry + typeAt, 4) == kShtNobits) continue;
-        extent.Cover(ReadUnsignedLE(entry + offsetAt, f.word),
-                     ReadUnsignedLE(entry + sizeAt, f.word));
+        const char* record = buffer.data() + i * entrySize;
+        if (typeAt >= 0 && ReadUnsignedLE(record + typeAt, 4) == kShtNobits) continue;
+        extent.Cover(ReadUnsignedLE(record + offsetAt, f.word),
+                     ReadUnsignedLE(record + sizeAt, f.word));
       }
     }
     return true;

@@ -1,5 +1,5 @@
-// Console and video services over the machine's video memory: the cursor, the current
-// colours, plain and formatted printing, and direct cell writes.
+// Console and video services over the machine's video memory, for the logic: the cursor, the
+// current colours, plain and formatted printing, and direct cell writes.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The PC display character set (code page 437) and Unicode: one 256-entry table. Codes 0-31
-// and 127 are glyphs too (the smiley, the arrows, the house), as the PC screen shows them.
+// The PC display character set (code page 437) and Unicode: one 256-entry table, for the host
+// terminal and configqz. Codes 0-31 and 127 are glyphs too (the smiley, the arrows, the
+// house), as the PC screen shows them.
 #pragma once
 
 #include <cstdint>

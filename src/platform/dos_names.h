@@ -1,5 +1,6 @@
-// DOS name rules shared by the host and the scripted DOS: capitals, wildcards, the characters
-// DOS refuses in a name, drive numbers from drive letters, and device names.
+// DOS name rules shared by the logic and the host, scripted and DOS file services: capitals,
+// wildcards, the characters DOS refuses in a name, drive numbers from drive letters, and
+// device names.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
-// The line a run-time failure prints, shared by every platform.
+// The line a run-time failure prints, shared by the host and the DOS runtimes (the scripted
+// machine hands the failure to the test instead).
 #pragma once
 
 #include <cstddef>

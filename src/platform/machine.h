@@ -1,5 +1,6 @@
 // The PC services the program runs on, as interfaces. The logic reaches the operating
-// system only through a Machine; the host build and the scripted test build each supply one.
+// system only through a Machine; the host build, the scripted test build and the DOS build
+// each supply one (README.md in this folder maps who uses what).
 #pragma once
 
 #include <cstdint>

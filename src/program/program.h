@@ -136,7 +136,7 @@ struct ListedText {
 };
 
 struct Program {
-  explicit Program(Machine& machine) : machine(machine) {}
+  explicit Program(Machine& platform) : machine(platform) {}
 
   Machine& machine;
   ViewState view;

@@ -9,19 +9,14 @@
 #include "startup/file_viewer.h"
 #include "startup/options.h"
 #include "startup/slots.h"
+#include "viewer/draw_screen.h"
+#include "viewer/top_bar.h"
 #include "viewer/view_document.h"
 
 namespace kivo {
 
 namespace {
 
-constexpr char kStatusTemplate[] =
-    "==\\                           \\ \\            \\ Line #####:##### Col ####:####===";
-
-constexpr std::string_view kMouseTopBar =
-    "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  \x1b \x1a \x18 \x19 ==";
-constexpr std::string_view kPlainTopBar =
-    "== Press F1 for Help, Esc to Quit ==============================================";
 // A message field of 80 columns.
 constexpr std::string_view kMessageTemplate =
     "\\                                                                              \\";

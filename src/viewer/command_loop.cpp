@@ -61,33 +61,6 @@ int16_t KeyCodeOf(std::string_view keyText) {
   return 0;
 }
 
-int16_t TopBarCommand(int column) {
-  struct Button {
-    int first, last;
-    int16_t code;
-  };
-  static constexpr Button kButtons[] = {
-      {4, 12, kKeyF1},    {14, 18, kKeyEsc},  {20, 26, kKeyAltM},  {28, 34, kKeyAltB},
-      {36, 42, kKeyAltC}, {44, 49, kKeyPgUp}, {51, 56, kKeyPgDn},  {58, 63, 'f'},
-      {65, 69, kKeyF3},   {71, 71, kKeyLeft}, {73, 73, kKeyRight}, {75, 75, kKeyUp},
-      {77, 77, kKeyDown},
-  };
-  for (const Button& b : kButtons)
-    if (column >= b.first && column <= b.last) return b.code;
-  return 0;
-}
-
-void PageEject(Program& p) {
-  Dos& dos = p.machine.dos;
-  const std::string& port = p.printer.port;
-  // A device is opened for output; a port that names a file is appended to, so that an
-  // eject never wipes what was printed into that file before.
-  bool device = !port.empty() && port.back() == ':';
-  int handle = dos.Open(port, device ? FileMode::Output : FileMode::Append);
-  dos.Write(handle, "\x0c\r\n");
-  dos.Close(handle);
-}
-
 int16_t CommandLoop(Program& p) {
   ViewState& v = p.view;
   for (;;) {

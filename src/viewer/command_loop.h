@@ -3,7 +3,9 @@
 
 #include <string_view>
 
+#include "commands/copy.h"
 #include "program/program.h"
+#include "viewer/top_bar.h"
 
 namespace kivo {
 
@@ -12,11 +14,5 @@ int16_t CommandLoop(Program& p);
 
 // The KeyCode of a keyboard string: its code, minus the scan code, or 0.
 int16_t KeyCodeOf(std::string_view keyText);
-
-// The command of a left click on row 1 at that column (the mouse form of the top bar).
-int16_t TopBarCommand(int column);
-
-// Ctrl-F and Ctrl-P: form feed and line end to the printer port.
-void PageEject(Program& p);
 
 }  // namespace kivo

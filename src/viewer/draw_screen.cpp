@@ -92,8 +92,11 @@ std::string StatusLine(const Program& p) {
   const ViewState& v = p.view;
   std::string status = FormatTemplate(p.statusTemplate, {p.documentTitle, p.documentDate, v.topLine,
                                                          v.lineCount, v.leftColumn, v.longestLine});
-  constexpr size_t kTitleEnd = 31;  // the title field is columns 3 to 31
-  constexpr size_t kTitleWidth = 29;
+  // The title field, as the template places it: from its opening backslash to one past its
+  // closing one.
+  constexpr size_t kTitleStart = kStatusTemplate.find('\\');
+  constexpr size_t kTitleEnd = kStatusTemplate.find('\\', kTitleStart + 1) + 1;
+  constexpr size_t kTitleWidth = kTitleEnd - kTitleStart;
   size_t excess = status.size() > kColumns ? status.size() - kColumns : 0;
   while (excess > 0 && status.back() == '=') {
     status.pop_back();

@@ -13,34 +13,12 @@
 namespace kivo::dostest {
 namespace {
 
-constexpr char kPgDn[] = "5100";
-constexpr char kEsc[] = "011B";
-constexpr char kEnter[] = "1C0D";
-constexpr char kAltE[] = "1200";
-constexpr char kAltD[] = "2000";
-constexpr char kAltP[] = "1900";
-constexpr char kSlash[] = "352F";
 constexpr uint8_t kFoundAttr = 0x3E;
-
-std::vector<std::string> Typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const auto u = static_cast<unsigned char>(c);
-    keys.push_back(std::string("00") + kHex[u >> 4] + kHex[u & 15]);
-  }
-  return keys;
-}
 
 std::string Joined(const std::vector<std::string>& items) {
   std::string line;
   for (const std::string& item : items) line += " " + item;
   return line;
-}
-
-std::string Trimmed(std::string s) {
-  s.erase(s.find_last_not_of("\r\n ") + 1);
-  return s;
 }
 
 // The viewer run once from C:\ with KEYFEED's options and items, the exit code in RC.TXT and

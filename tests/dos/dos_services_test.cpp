@@ -36,11 +36,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Trimmed(std::string s) {
-  s.erase(s.find_last_not_of("\r\n ") + 1);
-  return s;
-}
-
 class DosServices : public testing::Test {
  protected:
   static void SetUpTestSuite() {

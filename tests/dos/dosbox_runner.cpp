@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,13 +63,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string Capitals(std::string s) {
@@ -223,6 +217,28 @@ Screen ParseScreen(const std::string& dump) {
   s.rows = word(2);
   s.cells = dump.substr(4);
   if (s.cells.size() != static_cast<size_t>(s.columns * s.rows * 2)) s = Screen{};
+  return s;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) {
+    char word[8];
+    std::snprintf(word, sizeof word, "00%02X", static_cast<unsigned char>(c));
+    keys.push_back(word);
+  }
+  return keys;
+}
+
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of("\r\n ") + 1);
   return s;
 }
 

@@ -54,4 +54,26 @@ struct Screen {
 };
 Screen ParseScreen(const std::string& dump);
 
+// BIOS key words for KEYFEED: scan code and character.
+inline constexpr char kDown[] = "5000";
+inline constexpr char kPgDn[] = "5100";
+inline constexpr char kEnd[] = "4F00";
+inline constexpr char kEsc[] = "011B";
+inline constexpr char kEnter[] = "1C0D";
+inline constexpr char kRight[] = "4D00";
+inline constexpr char kAltE[] = "1200";
+inline constexpr char kAltD[] = "2000";
+inline constexpr char kAltJ[] = "2400";
+inline constexpr char kAltP[] = "1900";
+inline constexpr char kCtrlF[] = "2106";
+inline constexpr char kSlash[] = "352F";
+inline constexpr char kF3[] = "3D00";
+
+// The bytes of a file of the host, "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+// Text typed as KEYFEED's key words: no scan code, the character alone ("0061" for a).
+std::vector<std::string> Typed(const std::string& text);
+// s without the line ends and blanks that end it.
+std::string Trimmed(std::string s);
+
 }  // namespace kivo::dostest

@@ -17,20 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// BIOS key words: scan code and character.
-constexpr char kDown[] = "5000";
-constexpr char kPgDn[] = "5100";
-constexpr char kEnd[] = "4F00";
-constexpr char kEsc[] = "011B";
-constexpr char kEnter[] = "1C0D";
-constexpr char kRight[] = "4D00";
-constexpr char kAltE[] = "1200";
-constexpr char kAltD[] = "2000";
-constexpr char kAltJ[] = "2400";
-constexpr char kAltP[] = "1900";
-constexpr char kCtrlF[] = "2106";
-constexpr char kF3[] = "3D00";
-
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kBarAttr = 0x1F;
 constexpr uint8_t kFoundAttr = 0x3E;
@@ -40,28 +26,10 @@ constexpr int kLines = 100;
 constexpr char kMouseTopBar[] =
     "== [F1=Help] [Esc] [Alt-M] [Alt-B] [Alt-D] [PgUp] [PgDn] [Find] [F3]  \x1b \x1a \x18 \x19 ==";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string LineText(int i) {
   std::string line = "Line " + std::to_string(i) + ": the DOS test document";
   if (i == 5) line += " " + std::string(100, 'x') + " END";  // longer than the screen
   return line;
-}
-
-// Typed text as key words: no scan code, the character alone.
-std::vector<std::string> Typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) {
-    char word[8];
-    std::snprintf(word, sizeof word, "00%02X", static_cast<unsigned char>(c));
-    keys.push_back(word);
-  }
-  return keys;
 }
 
 // Typed text and Enter.

@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "support/scratch_dir.h"
+#include "support/terminal_steps.h"
 
 namespace kivo::e2e {
 namespace {
@@ -38,14 +39,6 @@ void RunConfigqz(std::vector<std::string> args) {
 
 bool StatusShows(Terminal& t, int row, const std::string& start) {
   return t.WaitUntil([&] { return t.RowText(row).rfind(start, 0) == 0; });
-}
-
-void EndWithEsc(Terminal& t) {
-  t.Send(keys::kEsc);
-  auto status = t.WaitExit();
-  ASSERT_TRUE(status) << t.ScreenText();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
-  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
 }
 
 TEST(Configuration, SettingsFileInTheCurrentDirectoryColoursTheScreenAndSlashIIgnoresIt) {

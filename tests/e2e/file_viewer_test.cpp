@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "support/scratch_dir.h"
+#include "support/terminal_steps.h"
 
 namespace kivo::e2e {
 namespace {
@@ -26,14 +27,6 @@ std::unique_ptr<Terminal> Start(const ScratchDir& dir, std::vector<std::string> 
 
 bool StatusStartsWith(Terminal& t, const std::string& start) {
   return t.WaitUntil([&] { return t.RowText(25).rfind(start, 0) == 0; });
-}
-
-void EndWithEsc(Terminal& t) {
-  t.Send(keys::kEsc);
-  auto status = t.WaitExit();
-  ASSERT_TRUE(status) << t.ScreenText();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
-  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
 }
 
 // The files a shell makes of "kivo *.txt", in its order; Ctrl-PgDn at the last file writes

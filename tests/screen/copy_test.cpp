@@ -31,11 +31,6 @@ std::string Bytes(const std::vector<std::string>& lines, int first, int last) {
   return out;
 }
 
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
 // The failure text the program ended with, or "" when it returned normally.
 template <typename F>
 std::string FailureOf(F run) {

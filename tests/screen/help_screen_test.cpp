@@ -31,11 +31,6 @@ const std::vector<std::string> kKeyLines = {
     "  F1        get this help screen          Esc    leave program",
 };
 
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
 enum class State { Nothing, Marked, Searched };
 
 struct HelpCase {

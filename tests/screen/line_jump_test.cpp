@@ -16,11 +16,6 @@ namespace {
 constexpr uint8_t kBarAttr = 0x1F;
 constexpr uint8_t kCaretAttr = 0x71;
 
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
 struct NumberCase {
   const char* entry;
   int16_t value;

@@ -19,11 +19,6 @@ constexpr uint8_t kCaretAttr = 0x71;
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
 
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
 class SearchTest : public ViewerTest {
  protected:
   // The prompt as the command loop runs it, answered with text and Enter.

@@ -24,6 +24,12 @@ std::string BuildExecutable(const std::vector<std::string>& lines,
 // The same image and logo block with the mark of a file viewer, which carries no document.
 std::string BuildFileViewer(const std::string& logoBlock = BuildLogoBlock());
 
+// A screen row as Row() reads it: text padded with blanks to 80 columns.
+inline std::string Padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
 constexpr char kTestProgramPath[] = "C:\\KIVO.EXE";
 constexpr char kTestTitleSlot[] = "<1>=<<Test Document                 >>";
 constexpr char kTestDateSlot[] = "<2>=<<12/20/26 10:00>>";

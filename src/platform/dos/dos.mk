@@ -24,18 +24,17 @@ CXXFLAGS := -std=c++20 -m16 -march=i386 -Os $(LTO) -ffreestanding -fno-exception
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector \
   -fno-threadsafe-statics -mno-sse -mno-mmx -mno-80387 -mregparm=3 \
   -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -fno-ipa-sra \
-  -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror \
+  -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror \
   -DKIVO_FAR_LINE_TABLE -I$(SRC) $(DOS_FLAGS)
 LDFLAGS  := -m16 $(LTO) -nostdlib -static -no-pie -Wl,--build-id=none -Wl,--gc-sections \
   -Wl,--no-check-sections -Wl,--no-warn-rwx-segments -Wl,-T,$(DOSDIR)/kivo_dos.ld
 
-# The logic and the shared platform code: the same sources as the native build.
-# A DOS program is always an MZ image: the build carries the MZ rule alone (own_image_mz).
-LOGIC_SRCS := $(filter-out $(SRC)/startup/main.cpp $(SRC)/document/own_image.cpp, \
-  $(wildcard $(SRC)/startup/*.cpp) $(wildcard $(SRC)/program/*.cpp) \
-  $(wildcard $(SRC)/document/*.cpp) $(wildcard $(SRC)/viewer/*.cpp) \
-  $(wildcard $(SRC)/commands/*.cpp) $(wildcard $(SRC)/text/*.cpp) \
-  $(wildcard $(SRC)/platform/*.cpp))
+# The logic and the shared platform code: the same sources as the native build, but the
+# host's alone (src/sources.mk). A DOS program is always an MZ image: the build carries the MZ
+# rule alone (own_image_mz).
+include $(SRC)/sources.mk
+LOGIC_SRCS := $(filter-out $(addprefix $(SRC)/,$(KIVO_HOST_ENTRY) $(KIVO_HOST_ONLY)), \
+  $(foreach dir,$(KIVO_LOGIC_DIRS),$(wildcard $(SRC)/$(dir)/*.cpp)))
 # The DOS platform (the entry is startup/dos_main.cpp, among the logic's sources); the C++
 # runtime support is shared with the test programs.
 RUNTIME_SRCS := $(DOSDIR)/runtime_support.cpp $(DOSDIR)/near_heap.cpp
@@ -47,14 +46,18 @@ LOGIC_OBJS := $(call obj,$(LOGIC_SRCS))
 DOS_OBJS := $(call obj,$(DOS_SRCS))
 RUNTIME_OBJS := $(OUT)/obj/crt0.o $(call obj,$(RUNTIME_SRCS))
 
-.PHONY: all sizes
+.PHONY: all sizes print-logic
 all: $(OUT)/KIVO.EXE $(OUT)/GUIDE.EXE $(OUT)/kivo-tight.exe $(TOOLS)
 
 # Objects are rebuilt when the flags change.
 FLAGS_FILE := $(OUT)/obj/flags
+ifneq ($(MAKECMDGOALS),print-logic)
 $(shell mkdir -p $(OUT)/obj && echo '$(CXXFLAGS)' | cmp -s - $(FLAGS_FILE) || \
   echo '$(CXXFLAGS)' > $(FLAGS_FILE))
+endif
 
+# The test programs keep the usual warnings.
+$(OUT)/obj/$(TOOLDIR)/%.o: CXXFLAGS += -Wno-shadow -Wno-conversion
 $(OUT)/obj/%.o: %.cpp $(FLAGS_FILE)
 	@mkdir -p $(dir $@)
 	$(DOS_CXX) $(CXXFLAGS) -MMD -MP -c $< -o $@
@@ -103,6 +106,12 @@ $(OUT)/tools/dosprobe.elf: $(DOS_OBJS) $(call obj,$(SRC)/platform/dos_names.cpp 
     $(SRC)/platform/failure_line.cpp $(SRC)/platform/line_input.cpp)
 $(OUT)/%.exe: $(OUT)/tools/%.elf
 	objcopy -O binary $< $@
+
+# The compiler flags on one line and the logic's sources on the next, for scripts/dos-size.sh,
+# which measures each object: without LTO, whose objects hold no code until the link.
+print-logic:
+	@echo '$(filter-out $(LTO),$(CXXFLAGS))'
+	@echo '$(LOGIC_SRCS)'
 
 # Code bytes of every object file that the link kept. LTO makes one object of them all, so
 # the bytes per file come from the same sources linked without it (OUT/no-lto, larger).

@@ -23,13 +23,38 @@ extern "C" void (*dos_failure_hook)(const char* text, uint16_t place);
 
 namespace kivo::dos {
 
+// The int 21h functions called: the function in AH, a subfunction (where there is one) in AL.
+enum Function : uint16_t {
+  kSelectDisk = 0x0E00,            // AH=0Eh: select the current drive
+  kCurrentDisk = 0x1900,           // AH=19h: get the current drive
+  kSetTransferArea = 0x1A00,       // AH=1Ah: set the disk transfer area
+  kGetTransferArea = 0x2F00,       // AH=2Fh: get the disk transfer area
+  kGetVersion = 0x3000,            // AH=30h: get the DOS version
+  kCreateFile = 0x3C00,            // AH=3Ch: create or cut a file
+  kOpenFile = 0x3D00,              // AH=3Dh: open a file (AL: access and sharing)
+  kCloseFile = 0x3E00,             // AH=3Eh: close a handle
+  kReadFile = 0x3F00,              // AH=3Fh: read from a handle
+  kWriteFile = 0x4000,             // AH=40h: write to a handle
+  kSeek = 0x4200,                  // AH=42h: move the file pointer (AL: whence)
+  kDeviceInformation = 0x4400,     // AX=4400h: IOCTL, get the device information
+  kSetDeviceInformation = 0x4401,  // AX=4401h: IOCTL, set the device information
+  kCurrentDirectory = 0x4700,      // AH=47h: get the current directory
+  kAllocate = 0x4800,              // AH=48h: allocate memory
+  kExec = 0x4B00,                  // AX=4B00h: load and run a program
+  kTerminate = 0x4C00,             // AH=4Ch: end the program (AL: exit code)
+  kChildExitCode = 0x4D00,         // AH=4Dh: get the ended child's exit code
+  kFindFirst = 0x4E00,             // AH=4Eh: find the first matching entry
+  kFindNext = 0x4F00,              // AH=4Fh: find the next matching entry
+  kFileTime = 0x5700,              // AX=5700h: get a file's date and time
+};
+
 // Result of a call that answers a count or a handle: -(error code) on failure.
 inline int32_t Result(bool carry, uint16_t ax) {
   return carry ? -static_cast<int32_t>(ax) : static_cast<int32_t>(ax);
 }
 
 inline int32_t Write(uint16_t handle, const void* buffer, uint16_t count) {
-  uint16_t ax = 0x4000;
+  uint16_t ax = kWriteFile;
   bool cf;
   asm volatile("int $0x21"
                : "+a"(ax), "=@ccc"(cf)
@@ -39,7 +64,7 @@ inline int32_t Write(uint16_t handle, const void* buffer, uint16_t count) {
 }
 
 inline int32_t Read(uint16_t handle, void* buffer, uint16_t count) {
-  uint16_t ax = 0x3F00;
+  uint16_t ax = kReadFile;
   bool cf;
   asm volatile("int $0x21"
                : "+a"(ax), "=@ccc"(cf)
@@ -50,7 +75,7 @@ inline int32_t Read(uint16_t handle, void* buffer, uint16_t count) {
 
 // Reads into another segment: DS points there only around the interrupt.
 inline int32_t ReadFar(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
-  uint16_t ax = 0x3F00;
+  uint16_t ax = kReadFile;
   bool cf;
   asm volatile("pushw %%ds\n\tmovw %[seg], %%ds\n\tint $0x21\n\tpopw %%ds"
                : "+a"(ax), "=@ccc"(cf)
@@ -61,7 +86,7 @@ inline int32_t ReadFar(uint16_t handle, uint16_t segment, uint16_t offset, uint1
 
 // Function 3Dh; access: 0 read, 1 write, 2 both, plus the sharing mode bits.
 inline int32_t Open(const char* path, uint8_t access) {
-  uint16_t ax = static_cast<uint16_t>(0x3D00 | access);
+  uint16_t ax = static_cast<uint16_t>(kOpenFile | access);
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "d"(path) : "memory");
   return Result(cf, ax);
@@ -69,14 +94,14 @@ inline int32_t Open(const char* path, uint8_t access) {
 
 // Function 3Ch: a new empty file (an existing one is cut to length 0), attribute normal.
 inline int32_t Create(const char* path) {
-  uint16_t ax = 0x3C00;
+  uint16_t ax = kCreateFile;
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "c"(0), "d"(path) : "memory");
   return Result(cf, ax);
 }
 
 inline int32_t Close(uint16_t handle) {
-  uint16_t ax = 0x3E00;
+  uint16_t ax = kCloseFile;
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "b"(handle) : "memory");
   return cf ? -static_cast<int32_t>(ax) : 0;
@@ -85,7 +110,7 @@ inline int32_t Close(uint16_t handle) {
 // Function 42h; whence: 0 from the start, 1 from the current position, 2 from the end.
 // The new position, or -(error code).
 inline int32_t Seek(uint16_t handle, int32_t offset, uint8_t whence) {
-  uint16_t ax = static_cast<uint16_t>(0x4200 | whence);
+  uint16_t ax = static_cast<uint16_t>(kSeek | whence);
   uint16_t dx = static_cast<uint16_t>(offset);
   bool cf;
   asm volatile("int $0x21"
@@ -98,7 +123,7 @@ inline int32_t Seek(uint16_t handle, int32_t offset, uint8_t whence) {
 
 // Function 4400h: the device information word of a handle (bit 7 set: a device).
 inline int32_t DeviceInfo(uint16_t handle) {
-  uint16_t ax = 0x4400, dx = 0;
+  uint16_t ax = kDeviceInformation, dx = 0;
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "+d"(dx), "=@ccc"(cf) : "b"(handle) : "memory");
   return cf ? -static_cast<int32_t>(ax) : dx;
@@ -106,32 +131,32 @@ inline int32_t DeviceInfo(uint16_t handle) {
 
 // Function 48h: a block of paragraphs; the segment, or 0 when DOS has not that much.
 inline uint16_t Allocate(uint16_t paragraphs) {
-  uint16_t ax = 0x4800, bx = paragraphs;
+  uint16_t ax = kAllocate, bx = paragraphs;
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "=@ccc"(cf) : : "memory");
   return cf ? 0 : ax;
 }
 
 inline uint16_t Version() {  // AL = major, AH = minor
-  uint16_t ax = 0x3000;
+  uint16_t ax = kGetVersion;
   asm volatile("int $0x21" : "+a"(ax) : : "bx", "cx", "memory", "cc");
   return ax;
 }
 
 inline uint8_t CurrentDrive() {  // function 19h: 0 = A
-  uint16_t ax = 0x1900;
+  uint16_t ax = kCurrentDisk;
   asm volatile("int $0x21" : "+a"(ax) : : "memory", "cc");
   return static_cast<uint8_t>(ax);
 }
 
 inline void SelectDrive(uint8_t drive) {  // function 0Eh: 0 = A
-  uint16_t ax = 0x0E00;
+  uint16_t ax = kSelectDisk;
   asm volatile("int $0x21" : "+a"(ax) : "d"(static_cast<uint16_t>(drive)) : "memory", "cc");
 }
 
 // Function 47h: the current directory of a drive (0 = current, 1 = A) into 64 bytes.
 inline bool CurrentDirectory(uint8_t drive, char* buffer) {
-  uint16_t ax = 0x4700;
+  uint16_t ax = kCurrentDirectory;
   bool cf;
   asm volatile("int $0x21"
                : "+a"(ax), "=@ccc"(cf)
@@ -141,20 +166,20 @@ inline bool CurrentDirectory(uint8_t drive, char* buffer) {
 }
 
 inline void* TransferArea() {  // function 2Fh; the area lies in the data segment here
-  uint16_t ax = 0x2F00;
+  uint16_t ax = kGetTransferArea;
   uint16_t bx;
   asm volatile("pushw %%es\n\tint $0x21\n\tpopw %%es" : "+a"(ax), "=b"(bx) : : "memory", "cc");
   return reinterpret_cast<void*>(static_cast<uintptr_t>(bx));
 }
 
 inline void SetTransferArea(void* area) {  // function 1Ah
-  uint16_t ax = 0x1A00;
+  uint16_t ax = kSetTransferArea;
   asm volatile("int $0x21" : "+a"(ax) : "d"(area) : "memory", "cc");
 }
 
 // Function 4Eh: the first entry matching path with the attribute mask, into the transfer area.
 inline bool FindFirst(const char* path, uint16_t attributes) {
-  uint16_t ax = 0x4E00;
+  uint16_t ax = kFindFirst;
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "c"(attributes), "d"(path) : "memory");
   return !cf;
@@ -162,7 +187,7 @@ inline bool FindFirst(const char* path, uint16_t attributes) {
 
 // Function 4Fh: the next entry of the search whose record is the transfer area.
 inline bool FindNext() {
-  uint16_t ax = 0x4F00;
+  uint16_t ax = kFindNext;
   bool cf;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : : "memory");
   return !cf;
@@ -171,7 +196,7 @@ inline bool FindNext() {
 // Function 5700h: the date and time of a handle's file, date << 16 | time; 0 when DOS
 // refuses.
 inline uint32_t FileTime(uint16_t handle) {
-  uint16_t ax = 0x5700, date, time;
+  uint16_t ax = kFileTime, date, time;
   bool cf;
   asm volatile("int $0x21"
                : "+a"(ax), "=c"(time), "=d"(date), "=@ccc"(cf)
@@ -181,13 +206,25 @@ inline uint32_t FileTime(uint16_t handle) {
 }
 
 [[noreturn]] inline void Terminate(uint8_t code) {
-  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
+  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(kTerminate | code)) : "memory");
   __builtin_unreachable();
 }
 
 }  // namespace kivo::dos
 
 namespace kivo::mouse {
+
+// The int 33h functions called, in AX.
+enum Function : uint16_t {
+  kReset = 0,             // reset the driver: AX FFFFh when there is one, BX the buttons
+  kShowPointer = 1,       // show the pointer
+  kHidePointer = 2,       // hide the pointer
+  kGetPosition = 3,       // CX, DX: the pointer's pixel
+  kSetPosition = 4,       // move the pointer to pixel CX, DX
+  kPressCount = 5,        // BX: presses of button BX since the last call
+  kHorizontalLimits = 7,  // CX to DX
+  kVerticalLimits = 8,    // CX to DX
+};
 
 // Int 33h, the mouse driver: AX is the function; the registers come back as it answers.
 void Call(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);

@@ -114,7 +114,7 @@ void DosDisplay::ShowBeforeSlowStep(bool longStepsOnly) {
 
 bool DosDisplay::End() {
   Show();
-  if (pointer_) mouse::Call(0);
+  if (pointer_) mouse::Call(mouse::kReset);
   pointer_ = false;
   if (glyphsLoaded_) RestoreCharacterSet();
   if (video_->rows == startRows_) return false;
@@ -123,11 +123,11 @@ bool DosDisplay::End() {
 }
 
 void DosDisplay::PointerOff() {
-  if (pointer_) mouse::Call(2);
+  if (pointer_) mouse::Call(mouse::kHidePointer);
 }
 
 void DosDisplay::PointerOn() {
-  if (pointer_) mouse::Call(1);
+  if (pointer_) mouse::Call(mouse::kShowPointer);
 }
 
 bool DosDisplay::EgaPresent() {

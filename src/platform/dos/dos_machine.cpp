@@ -23,8 +23,15 @@ DosMachine::DosMachine()
       keyboard_(display_),
       mouse_(display_),
       shell_(display_, runtime_),
-      machine_{VideoMemory{}, display_, keyboard_, mouse_,           clock_,
-               dos_,          shell_,   runtime_,  FreeStringSpace()} {
+      machine_{.video = VideoMemory{},
+               .display = display_,
+               .keyboard = keyboard_,
+               .mouse = mouse_,
+               .clock = clock_,
+               .dos = dos_,
+               .shell = shell_,
+               .runtime = runtime_,
+               .freeStringSpace = FreeStringSpace()} {
   display_.Attach(&machine_.video);
   runtime_.SetDos(&dos_);
   dos_guard_install();

@@ -1,5 +1,4 @@
-// Int 33h functions 0 (reset), 1 (show), 2 (hide), 3 (position), 4 (set position), 5 (press
-// count of one button), 7 and 8 (horizontal and vertical limits).
+// The mouse under DOS through int 33h (its functions are named in dos_calls.h).
 #include "platform/dos/dos_mouse.h"
 
 #include "platform/dos/dos_calls.h"
@@ -36,7 +35,7 @@ void CallWith(uint16_t function, int16_t cx, int16_t dx) {
 int16_t DosMouse::Reset() {
   far::LoadFs(0);
   if (far::PeekFs<uint16_t>(0x33 * 4 + 2) == 0) return 0;
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  uint16_t ax = mouse::kReset, bx = 0, cx = 0, dx = 0;
   mouse::Call(ax, bx, cx, dx);
   const int16_t buttons = ax == 0 ? 0 : static_cast<int16_t>(bx);
   display_.SetPointer(buttons != 0);
@@ -44,15 +43,15 @@ int16_t DosMouse::Reset() {
 }
 
 void DosMouse::Show() {
-  mouse::Call(1);
+  mouse::Call(mouse::kShowPointer);
 }
 
 void DosMouse::Hide() {
-  mouse::Call(2);
+  mouse::Call(mouse::kHidePointer);
 }
 
 void DosMouse::GetPosition(int16_t& row, int16_t& column) {
-  uint16_t ax = 3, bx = 0, cx = 0, dx = 0;
+  uint16_t ax = mouse::kGetPosition, bx = 0, cx = 0, dx = 0;
   mouse::Call(ax, bx, cx, dx);
   row = static_cast<int16_t>(dx / 8 + 1);
   column = static_cast<int16_t>(cx / 8 + 1);
@@ -61,19 +60,19 @@ void DosMouse::GetPosition(int16_t& row, int16_t& column) {
 void DosMouse::GetPresses(int16_t& left, int16_t& right) {
   int16_t* counts[2] = {&left, &right};
   for (uint16_t button = 0; button < 2; ++button) {
-    uint16_t ax = 5, bx = button, cx = 0, dx = 0;
+    uint16_t ax = mouse::kPressCount, bx = button, cx = 0, dx = 0;
     mouse::Call(ax, bx, cx, dx);
     *counts[button] = static_cast<int16_t>(bx);
   }
 }
 
 void DosMouse::SetLimits(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) {
-  CallWith(7, xMin, xMax);
-  CallWith(8, yMin, yMax);
+  CallWith(mouse::kHorizontalLimits, xMin, xMax);
+  CallWith(mouse::kVerticalLimits, yMin, yMax);
 }
 
 void DosMouse::SetPosition(int16_t row, int16_t column) {
-  CallWith(4, static_cast<int16_t>((column - 1) * 8 + 3), static_cast<int16_t>((row - 1) * 8 + 3));
+  CallWith(mouse::kSetPosition, static_cast<int16_t>((column - 1) * 8 + 3), static_cast<int16_t>((row - 1) * 8 + 3));
 }
 
 }  // namespace kivo

@@ -55,7 +55,7 @@ int32_t Exec(const char* program) {
                              dos_psp_segment,
                              0x6C,
                              dos_psp_segment};
-  uint16_t ax = 0x4B00;
+  uint16_t ax = dos::kExec;
   uintptr_t dx = reinterpret_cast<uintptr_t>(program);
   uintptr_t bx = reinterpret_cast<uintptr_t>(&block);
   bool cf;
@@ -70,7 +70,7 @@ int32_t Exec(const char* program) {
       : "m"(block), "m"(tail)
       : "ecx", "esi", "edi", "memory");
   if (cf) return -static_cast<int32_t>(ax);
-  ax = 0x4D00;
+  ax = dos::kChildExitCode;
   asm volatile("int $0x21" : "+a"(ax) : : "memory", "cc");
   return static_cast<uint8_t>(ax);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/far_memory.h"
+#include "platform/append_mark.h"
 #include "platform/dos_names.h"
 
 namespace kivo {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr uint16_t kErrorFileNotFound = 2;
 constexpr uint16_t kErrorBadName = 123;
-constexpr char kCtrlZ = 26;
 constexpr uint16_t kLargestRead = 0x8000;
 
 char pathBuffer[80];
@@ -55,7 +55,7 @@ bool IsDevice(uint16_t handle) {
 // Puts a device handle into raw mode (IOCTL 4401h, bit 5): bytes pass unchanged.
 void SetRawMode(uint16_t handle) {
   const int32_t info = dos::DeviceInfo(handle);
-  uint16_t ax = 0x4401;
+  uint16_t ax = dos::kSetDeviceInformation;
   const uint16_t dx = static_cast<uint16_t>((info & 0xFF) | 0x20);
   asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "d"(dx) : "memory", "cc");
 }
@@ -301,24 +301,22 @@ int DosSystem::Open(std::string_view name, FileMode mode) {
   file.device = IsDevice(handle);
   if (file.device && raw) SetRawMode(handle);
   if (mode == FileMode::Append && !file.device) {
-    // Writing starts at the first Ctrl-Z among the last 128 bytes (the file is cut there),
-    // else at the end.
+    // The file is cut where writing starts (append_mark.h).
     const int32_t size = dos::Seek(handle, 0, 2);
     if (size > 0) {
-      const int32_t from = size > 128 ? size - 128 : 0;
-      char last[128];
+      const int32_t from = AppendMarkFrom(size);
+      char last[kAppendMarkWindow];
       dos::Seek(handle, from, 0);
       const int32_t got = dos::Read(handle, last, static_cast<uint16_t>(size - from));
-      for (int32_t i = 0; i < got; ++i) {
-        if (last[i] != kCtrlZ) continue;
-        dos::Seek(handle, from + i, 0);
+      const int32_t mark = AppendMarkIn(last, got);
+      if (mark < got) {
+        dos::Seek(handle, from + mark, 0);
         const int32_t cut = dos::Write(handle, last, 0);  // a write of 0 bytes sets the length
         if (cut < 0) {
           dos::Close(handle);
           file.open = false;
           Fail(static_cast<uint16_t>(-cut), file_place::kOpen);
         }
-        break;
       }
       dos::Seek(handle, 0, 2);
     }

@@ -1,5 +1,6 @@
 // A parametrised terminfo capability filled in: the stack language of terminfo(5) over the
 // two parameters the screen writer gives (the others are 0). Padding is removed afterwards.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -203,7 +204,7 @@ class Expander {
     conversionText += conversion;
     char text[64];
     const int n = std::snprintf(text, sizeof text, conversionText.c_str(), Pop());
-    if (n > 0) out_.append(text, static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1);
+    if (n > 0) out_.append(text, std::min(static_cast<size_t>(n), sizeof text - 1));
   }
 
   static constexpr int kDepth = 20;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/append_mark.h"
 #include "platform/dos_names.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_local_time.h"
@@ -23,8 +24,6 @@
 namespace kivo {
 
 namespace {
-
-constexpr char kCtrlZ = 26;
 
 // A name as DOS takes it, in the 80 bytes of its path buffer: at most 79 characters, and no
 // further than a NUL.
@@ -439,6 +438,14 @@ void HostDos::SetExitCode(int16_t code) {
   exitCode_ = code & 0xFF;
 }
 
+void HostDos::ShowBeforeSlowStep(bool longStepsOnly) {
+  if (terminal_ != nullptr) terminal_->ShowBeforeSlowStep(longStepsOnly);
+}
+
+void HostDos::ShowBeforeOpen() {
+  if (terminal_ != nullptr) terminal_->ShowBeforeOpen();
+}
+
 std::string HostDos::GetProgramPath() {
   return state_->programDosPath;
 }
@@ -448,9 +455,9 @@ int HostDos::Open(std::string_view name, FileMode mode) {
   // every other name is cut as DOS cuts it.
   const bool reading = mode == FileMode::Binary || mode == FileMode::Input;
   if (reading)
-    ShowScreenBeforeOpen();
+    ShowBeforeOpen();
   else
-    ShowScreenBeforeSlowStep();
+    ShowBeforeSlowStep();
   const bool self =
       reading && !state_->programDosPath.empty() && UpperAscii(name) == state_->programDosPath;
   if (!self) name = GuardedName(name);
@@ -515,22 +522,17 @@ int HostDos::Open(std::string_view name, FileMode mode) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.fd = fd;
     if (mode == FileMode::Append) {
-      // Writing starts at the first Ctrl-Z among the last 128 bytes; the padding after it goes
-      // too, so that old bytes never follow the new text.
+      // The file is cut where writing starts (append_mark.h).
       off_t size = lseek(fd, 0, SEEK_END);
       if (size > 0) {
-        off_t from = size > 128 ? size - 128 : 0;
-        char tail[128];
+        off_t from = AppendMarkFrom(size);
+        char tail[kAppendMarkWindow];
         ssize_t got = pread(fd, tail, static_cast<size_t>(size - from), from);
-        for (ssize_t i = 0; i < got; ++i) {
-          if (tail[i] == kCtrlZ) {
-            if (ftruncate(fd, from + i) != 0) {
-              int error = errno;
-              close(fd);
-              runtime_.Fail(WriteFailure(error), kMainModule, file_place::kOpen);
-            }
-            break;
-          }
+        ssize_t mark = AppendMarkIn(tail, got);
+        if (mark < got && ftruncate(fd, from + mark) != 0) {
+          int error = errno;
+          close(fd);
+          runtime_.Fail(WriteFailure(error), kMainModule, file_place::kOpen);
         }
       }
       lseek(fd, 0, SEEK_END);
@@ -613,7 +615,7 @@ int32_t HostDos::ReadAt(int handle, int32_t position, char* buffer, int32_t coun
 }
 
 int32_t HostDos::ReadAtLong(int handle, int64_t position, char* buffer, int32_t count) {
-  ShowScreenBeforeSlowStep(true);
+  ShowBeforeSlowStep(true);
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
@@ -659,7 +661,7 @@ bool HostDos::ReadLine(int handle, std::string& line) {
 }
 
 void HostDos::Write(int handle, std::string_view bytes) {
-  ShowScreenBeforeSlowStep();
+  ShowBeforeSlowStep();
   auto it = state_->files.find(handle);
   if (it == state_->files.end())
     runtime_.Fail(failure::kIllegalFunctionCall, kMainModule, file_place::kHandle);
@@ -706,7 +708,7 @@ void HostDos::Close(int handle) {
   // Closing what was only read is quick; a close that ends writing (a printer job's end) can
   // take time.
   if (it->second.mode != FileMode::Input && it->second.mode != FileMode::Binary)
-    ShowScreenBeforeSlowStep();
+    ShowBeforeSlowStep();
   State::File file = std::move(it->second);
   state_->files.erase(it);
   bool ok = true;

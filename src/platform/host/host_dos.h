@@ -32,6 +32,7 @@ namespace kivo {
 // the text on, as pagers do. The one place that decides which descriptor the keyboard
 // reads; called before the terminal starts.
 int TakeStandardInput();
+class HostTerminal;
 
 class HostDos : public Dos {
  public:
@@ -50,6 +51,9 @@ class HostDos : public Dos {
   // Standard input as a text to view, as TakeStandardInput gave it (-1: none); kept and
   // closed by this DOS.
   void SetStandardInput(int fd);
+  // The terminal that shows the screen before a slow step (a file opened, a write, a command);
+  // none: nothing is shown.
+  void ShowScreenOn(HostTerminal* terminal) { terminal_ = terminal; }
   // The plain line that explains the last failure of a host mapping (a printer's destination
   // and how to change it); "" when the failure has none.
   const std::string& FailureNote() const { return failureNote_; }
@@ -92,7 +96,12 @@ class HostDos : public Dos {
   int OpenStandardInput(FileMode mode);
   // A printer's job failed: the note says where it went and why, then "Device timeout".
   void FailPrinter(std::string note, uint16_t place);
+  // Shows the screen on the terminal, if there is one, before a slow step.
+  void ShowBeforeSlowStep(bool longStepsOnly = false);
+  // Shows the screen, if there is one, before a file is opened to be read.
+  void ShowBeforeOpen();
   Runtime& runtime_;
+  HostTerminal* terminal_ = nullptr;
   std::unique_ptr<State> state_;
   std::string commandTail_;
   std::string commandWords_;  // each followed by a NUL

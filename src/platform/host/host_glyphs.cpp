@@ -2,6 +2,9 @@
 // glyphs. Every stand-in is a printable ASCII character or a line-drawing letter.
 #include "platform/host/host_glyphs.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace kivo {
 
 namespace {
@@ -131,6 +134,49 @@ AsciiGlyph AsciiBlockGlyph(int mask) {
   static_assert(sizeof kBlocks == 17);
   if ((mask & 15) == 15) return {'0', true};
   return {kBlocks[mask & 15], false};
+}
+
+// The character set from the environment, as the C library would take it: LC_ALL, else
+// LC_CTYPE, else LANG. Read directly, so that no locale needs loading.
+bool Utf8Locale() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') break;
+  }
+  if (value == nullptr) return false;
+  std::string lower;
+  for (const char* p = value; *p != '\0'; ++p)
+    lower += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// ASCII for a line-drawing letter on a terminal without that set.
+char PlainLineDrawing(char letter) {
+  switch (letter) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'a':
+      return ':';
+    case '0':
+      return '#';
+    case 'f':
+      return '\'';
+    case 'g':
+      return '#';
+    case 'z':
+      return '>';
+    case 'y':
+      return '<';
+    case '{':
+      return '*';
+    case '}':
+      return 'f';
+    default:
+      return '+';
+  }
 }
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 // How a cell's byte looks on a terminal: its code page 437 glyph, an ASCII or line-drawing
 // stand-in where the terminal cannot show Unicode, and the block character that stands in for
-// a loaded 8x16 glyph. Pure functions: no byte ever maps to a control character.
+// a loaded 8x16 glyph. Pure functions (but the locale's reading): no byte ever maps to a
+// control character.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,11 @@ int QuadrantMask(const uint8_t bitmap[16]);
 // The Unicode block element that shows those quadrants (space, quadrants, halves, full block).
 char32_t BlockGlyph(int mask);
 AsciiGlyph AsciiBlockGlyph(int mask);
+
+// ASCII for a line-drawing letter on a terminal without that set.
+char PlainLineDrawing(char letter);
+// The character set from the environment, as the C library would take it: LC_ALL, else
+// LC_CTYPE, else LANG. Read directly, so that no locale needs loading.
+bool Utf8Locale();
 
 }  // namespace kivo

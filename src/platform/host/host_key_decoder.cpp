@@ -428,4 +428,23 @@ KeyDecoder::Step KeyDecoder::DecodeHigh(std::string_view s, bool expired) const 
   return {1, KeyEvent(std::string(1, static_cast<char>(*code)))};
 }
 
+// The base table of keys looked up in the terminal's description, by terminfo name.
+void AddKeySequences(KeyDecoder& decoder, std::string (*keyCap)(const char* name)) {
+  struct Named {
+    const char* name;
+    int scan;
+  };
+  static constexpr Named kKeys[] = {
+      {"kcuu1", 72},  {"kcud1", 80},  {"kcub1", 75},  {"kcuf1", 77}, {"kpp", 73},   {"knp", 81},
+      {"khome", 71},  {"kend", 79},   {"kich1", 82},  {"kdch1", 83}, {"kcbt", 15},  {"kf1", 59},
+      {"kf2", 60},    {"kf3", 61},    {"kf4", 62},    {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
+      {"kf8", 66},    {"kf9", 67},    {"kf10", 68},   {"kf11", 133}, {"kf12", 134}, {"kLFT5", 115},
+      {"kRIT5", 116}, {"kNXT5", 118}, {"kPRV5", 132},
+  };
+  for (const Named& key : kKeys) {
+    std::string bytes = keyCap(key.name);
+    if (!bytes.empty()) decoder.AddSequence(bytes, ExtendedKey(key.scan));
+  }
+}
+
 }  // namespace kivo

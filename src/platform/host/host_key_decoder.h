@@ -31,6 +31,12 @@ struct DecodedInput {
 // The key string of an extended key: NUL followed by the scan code.
 std::string ExtendedKey(int scanCode);
 
+class KeyDecoder;
+// Adds the sequences a terminal's description names for the keys the program reads (cursor
+// keys, PgUp/PgDn, Home/End, F1-F12, Shift-Tab, Ctrl-Left/Right, ...): keyCap gives the
+// sequence of a key capability by its terminfo name ("kcuu1"), "" when there is none.
+void AddKeySequences(KeyDecoder& decoder, std::string (*keyCap)(const char* name));
+
 class KeyDecoder {
  public:
   // utf8: bytes of 80h and above are UTF-8 characters (converted to code page 437); otherwise

@@ -36,11 +36,19 @@ struct HostMachine::Parts {
         mouse(terminal),
         keyboard(terminal, mouse),
         shell(terminal, runtime),
-        machine{VideoMemory{}, display, keyboard, mouse,           clock,
-                dos,           shell,   runtime,  kFreeStringSpace} {
+        machine{.video = VideoMemory{},
+                .display = display,
+                .keyboard = keyboard,
+                .mouse = mouse,
+                .clock = clock,
+                .dos = dos,
+                .shell = shell,
+                .runtime = runtime,
+                .freeStringSpace = kFreeStringSpace} {
     dos.SetStandardInput(standardInput);
     runtime.SetDos(&dos);
     runtime.SetFailureNotes(&dos);
+    dos.ShowScreenOn(&terminal);
     terminal.Attach(&machine.video, &mouse);
     keyboard.SetVideo(&machine.video);
   }

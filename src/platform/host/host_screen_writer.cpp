@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 
 namespace kivo {
@@ -44,41 +45,61 @@ Look LookOf(const TerminalCaps& caps, int pen) {
   return look;
 }
 
-// Adjacent "ESC [ params m" sequences become one: "\e[37m\e[44m" is "\e[37;44m".
-std::string MergeSgr(const std::string& s) {
-  std::string out;
-  std::string params;
-  bool open = false;
-  auto close = [&] {
-    if (open) {
-      out += "\x1b[";
-      out += params;
-      out += 'm';
-      open = false;
-      params.clear();
-    }
-  };
+// A pen capability split once where its "ESC [ params m" sequences stand: each piece is
+// either such a sequence's parameters (empty ones read as 0) or other bytes, as they are.
+PenCode SplitPenCode(const std::string& s) {
+  PenCode code;
+  std::string bytes;
   size_t i = 0;
   while (i < s.size()) {
     if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
       size_t j = i + 2;
       while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
       if (j < s.size() && s[j] == 'm') {
+        if (!bytes.empty()) code.push_back({false, std::move(bytes)});
+        bytes.clear();
         std::string p = s.substr(i + 2, j - i - 2);
-        if (p.empty()) p = "0";
-        if (open) params += ';';
-        params += p;
-        open = true;
+        code.push_back({true, p.empty() ? "0" : p});
         i = j + 1;
         continue;
       }
     }
-    close();
-    out += s[i++];
+    bytes += s[i++];
   }
-  close();
-  return out;
+  if (!bytes.empty()) code.push_back({false, std::move(bytes)});
+  return code;
 }
+
+// Pen codes appended one after another, adjacent SGR sequences sent as one: "\e[37m\e[44m"
+// is "\e[37;44m".
+class PenText {
+ public:
+  void Add(const PenCode& code) {
+    for (const PenPiece& piece : code) {
+      if (piece.sgr) {
+        params_ += params_.empty() ? "" : ";";
+        params_ += piece.text;
+      } else {
+        Close();
+        text_ += piece.text;
+      }
+    }
+  }
+  std::string Take() {
+    Close();
+    return std::move(text_);
+  }
+
+ private:
+  void Close() {
+    if (params_.empty()) return;
+    text_ += "\x1b[";
+    text_ += params_;
+    text_ += 'm';
+    params_.clear();
+  }
+  std::string text_, params_;
+};
 
 // A row's cells hashed whole: two cells are equal exactly when their eight bytes are.
 static_assert(sizeof(TermCell) == 8, "a cell is its eight bytes, without padding");
@@ -125,22 +146,34 @@ void AppendRepeated(const std::string& s, int n, std::string& out) {
 ScreenWriter::ScreenWriter(const TerminalCaps& caps) : caps_(caps) {
   if (caps_.height > 0) termRows_ = caps_.height;
   if (caps_.width > 0) termCols_ = caps_.width;
+  pens_.sgr0 = SplitPenCode(caps_.sgr0);
+  pens_.bold = SplitPenCode(caps_.bold);
+  pens_.blink = SplitPenCode(caps_.blink);
+  pens_.reverse = SplitPenCode(caps_.rev);
+  for (int n = 0; n < 16; ++n) pens_.fg[n] = SplitPenCode(Expand(Cap::kSetaf, n));
+  for (int n = 0; n < 8; ++n) pens_.bg[n] = SplitPenCode(Expand(Cap::kSetab, n));
 }
 
-const std::string& ScreenWriter::Expand(const std::string& cap, int first, int second) const {
-  const size_t which = (reinterpret_cast<uintptr_t>(&cap) - reinterpret_cast<uintptr_t>(&caps_)) /
-                       sizeof(std::string);
+const std::string TerminalCaps::*const ScreenWriter::kCapField[] = {
+    &TerminalCaps::cup,  &TerminalCaps::hpa, &TerminalCaps::vpa,   &TerminalCaps::cuf,
+    &TerminalCaps::cub,  &TerminalCaps::cud, &TerminalCaps::cuu,   &TerminalCaps::csr,
+    &TerminalCaps::indn, &TerminalCaps::rin, &TerminalCaps::ech,   &TerminalCaps::setaf,
+    &TerminalCaps::setab};
+
+const std::string& ScreenWriter::Expand(Cap cap, int first, int second) const {
+  static_assert(std::size(kCapField) == static_cast<size_t>(Cap::kCount));
+  const auto which = static_cast<size_t>(cap);
   Expansion& e = expansions_[(which * 97 + static_cast<size_t>(first) * 7 +
                               static_cast<size_t>(second) * 131) %
                              kExpansions];
-  if (e.cap != &cap || e.first != first || e.second != second) {
-    e.cap = &cap;
+  if (e.cap != cap || e.first != first || e.second != second) {
+    e.cap = cap;
     e.first = first;
     e.second = second;
-    e.text = ExpandCap(cap, first, second);
+    e.text = ExpandCap(caps_.*kCapField[which], first, second);
     // The scroll region is sent as terminfo spells it; moves, scrolls and erases drop what
     // their defaults say anyway.
-    if (&cap != &caps_.csr) DropDefaultParameters(e.text);
+    if (cap != Cap::kCsr) DropDefaultParameters(e.text);
   }
   return e.text;
 }
@@ -166,17 +199,17 @@ std::string ScreenWriter::PenChange(int from, uint16_t to) const {
   bool reset = from < 0 || (have.bold && !want.bold) || (have.blink && !want.blink) ||
                (have.reverse && !want.reverse) || (have.fg >= 0 && want.fg < 0) ||
                (have.bg >= 0 && want.bg < 0);
-  std::string s;
+  PenText s;
   if (reset) {
-    s += caps_.sgr0;
+    s.Add(pens_.sgr0);
     have = Look{};
   }
-  if (want.fg >= 0 && want.fg != have.fg) s += Expand(caps_.setaf, want.fg);
-  if (want.bg >= 0 && want.bg != have.bg) s += Expand(caps_.setab, want.bg);
-  if (want.bold && !have.bold) s += caps_.bold;
-  if (want.blink && !have.blink) s += caps_.blink;
-  if (want.reverse && !have.reverse) s += caps_.rev;
-  return MergeSgr(s);
+  if (want.fg >= 0 && want.fg != have.fg) s.Add(pens_.fg[want.fg]);
+  if (want.bg >= 0 && want.bg != have.bg) s.Add(pens_.bg[want.bg]);
+  if (want.bold && !have.bold) s.Add(pens_.bold);
+  if (want.blink && !have.blink) s.Add(pens_.blink);
+  if (want.reverse && !have.reverse) s.Add(pens_.reverse);
+  return s.Take();
 }
 
 void ScreenWriter::SetPen(uint16_t pen, std::string& out) {
@@ -219,7 +252,7 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
   MovePlan plan;
   const bool known = fromRow > 0 && fromColumn > 0;
   plan.way = Way::kCup;
-  plan.size = fixedOnly ? SIZE_MAX : Expand(caps_.cup, row - 1, column - 1).size();
+  plan.size = fixedOnly ? SIZE_MAX : Expand(Cap::kCup, row - 1, column - 1).size();
   auto consider = [&plan](Way way, size_t size, bool valid) {
     if (valid && size < plan.size) {
       plan.way = way;
@@ -242,15 +275,15 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
     };
     const int n = column - fromColumn;
     if (!fixedOnly && !caps_.hpa.empty())
-      take(Horizontal::kColumn, Expand(caps_.hpa, column - 1).size(), true);
+      take(Horizontal::kColumn, Expand(Cap::kHpa, column - 1).size(), true);
     if (n > 0) {
       if (!fixedOnly && !caps_.cuf.empty())
-        take(Horizontal::kRight, Expand(caps_.cuf, n).size(), true);
+        take(Horizontal::kRight, Expand(Cap::kCuf, n).size(), true);
       take(Horizontal::kRightSteps, caps_.cuf1.size() * static_cast<size_t>(n),
            !caps_.cuf1.empty() && n <= 4);
     } else {
       if (!fixedOnly && !caps_.cub.empty())
-        take(Horizontal::kLeft, Expand(caps_.cub, -n).size(), true);
+        take(Horizontal::kLeft, Expand(Cap::kCub, -n).size(), true);
       take(Horizontal::kLeftSteps, caps_.cub1.size() * static_cast<size_t>(-n),
            !caps_.cub1.empty() && -n <= 4);
     }
@@ -258,7 +291,7 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
       if (column == 1)
         take(Horizontal::kReturn, caps_.cr.size(), true);
       else if (!fixedOnly && !caps_.cuf.empty())
-        take(Horizontal::kReturnRight, caps_.cr.size() + Expand(caps_.cuf, column - 1).size(),
+        take(Horizontal::kReturnRight, caps_.cr.size() + Expand(Cap::kCuf, column - 1).size(),
              true);
     }
     if (acrossSize == SIZE_MAX) return plan;  // only a whole position gets there
@@ -272,7 +305,7 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
   const bool relative = VerticalReaches(fromRow, row);
   if (relative && n > 0) {
     if (!fixedOnly && !caps_.cud.empty())
-      consider(Way::kDown, Expand(caps_.cud, n).size() + acrossSize, true);
+      consider(Way::kDown, Expand(Cap::kCud, n).size() + acrossSize, true);
     // A line feed scrolls only at the region's bottom or the last row, which a move that
     // reaches its row never passes.
     consider(Way::kDownSteps, caps_.cud1.size() * static_cast<size_t>(n) + acrossSize,
@@ -280,7 +313,7 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
   }
   if (relative && n < 0) {
     if (!fixedOnly && !caps_.cuu.empty())
-      consider(Way::kUp, Expand(caps_.cuu, -n).size() + acrossSize, true);
+      consider(Way::kUp, Expand(Cap::kCuu, -n).size() + acrossSize, true);
     consider(Way::kUpSteps, caps_.cuu1.size() * static_cast<size_t>(-n) + acrossSize,
              !caps_.cuu1.empty() && -n <= 4);
     // A reverse index (ESC M) scrolls only at the region's top; elsewhere below row 1 it is a
@@ -289,7 +322,7 @@ ScreenWriter::MovePlan ScreenWriter::PlanWays(int fromRow, int fromColumn, int r
              caps_.ri == "\x1bM" && n == -1 && fromRow != regionTop_ && fromRow > 1);
   }
   if (!fixedOnly && !caps_.vpa.empty())
-    consider(Way::kRow, Expand(caps_.vpa, row - 1).size() + acrossSize, true);
+    consider(Way::kRow, Expand(Cap::kVpa, row - 1).size() + acrossSize, true);
   // CR LF to the start of the next row, where a line feed does not scroll.
   consider(Way::kReturnLineFeed, caps_.cr.size() + 1,
            column == 1 && n == 1 && relative && fromRow != regionBottom_ && fromRow != termRows_ &&
@@ -304,7 +337,7 @@ void ScreenWriter::AppendMove(const MovePlan& plan, int fromRow, int fromColumn,
     case Way::kNone:
       return;
     case Way::kCup:
-      out += Expand(caps_.cup, row - 1, column - 1);
+      out += Expand(Cap::kCup, row - 1, column - 1);
       return;
     case Way::kHome:
       out += caps_.home;
@@ -316,13 +349,13 @@ void ScreenWriter::AppendMove(const MovePlan& plan, int fromRow, int fromColumn,
     case Way::kAcross:
       break;
     case Way::kDown:
-      out += Expand(caps_.cud, n);
+      out += Expand(Cap::kCud, n);
       break;
     case Way::kDownSteps:
       AppendRepeated(caps_.cud1, n, out);
       break;
     case Way::kUp:
-      out += Expand(caps_.cuu, -n);
+      out += Expand(Cap::kCuu, -n);
       break;
     case Way::kUpSteps:
       AppendRepeated(caps_.cuu1, -n, out);
@@ -331,7 +364,7 @@ void ScreenWriter::AppendMove(const MovePlan& plan, int fromRow, int fromColumn,
       out += caps_.ri;
       break;
     case Way::kRow:
-      out += Expand(caps_.vpa, row - 1);
+      out += Expand(Cap::kVpa, row - 1);
       break;
   }
   const int m = column - fromColumn;
@@ -339,16 +372,16 @@ void ScreenWriter::AppendMove(const MovePlan& plan, int fromRow, int fromColumn,
     case Horizontal::kNone:
       break;
     case Horizontal::kColumn:
-      out += Expand(caps_.hpa, column - 1);
+      out += Expand(Cap::kHpa, column - 1);
       break;
     case Horizontal::kRight:
-      out += Expand(caps_.cuf, m);
+      out += Expand(Cap::kCuf, m);
       break;
     case Horizontal::kRightSteps:
       AppendRepeated(caps_.cuf1, m, out);
       break;
     case Horizontal::kLeft:
-      out += Expand(caps_.cub, -m);
+      out += Expand(Cap::kCub, -m);
       break;
     case Horizontal::kLeftSteps:
       AppendRepeated(caps_.cub1, -m, out);
@@ -358,19 +391,19 @@ void ScreenWriter::AppendMove(const MovePlan& plan, int fromRow, int fromColumn,
       break;
     case Horizontal::kReturnRight:
       out += caps_.cr;
-      out += Expand(caps_.cuf, column - 1);
+      out += Expand(Cap::kCuf, column - 1);
       break;
   }
 }
 
 size_t ScreenWriter::ShortestMove() const {
   if (shortestMove_ == 0) {
-    size_t shortest = Expand(caps_.cup, 0, 0).size();
+    size_t shortest = Expand(Cap::kCup, 0, 0).size();
     auto take = [&shortest](size_t size) {
       if (size > 0) shortest = std::min(shortest, size);
     };
-    take(Expand(caps_.hpa, 0).size());
-    take(Expand(caps_.cuf, 1).size());
+    take(Expand(Cap::kHpa, 0).size());
+    take(Expand(Cap::kCuf, 1).size());
     take(caps_.cuf1.size());
     shortestMove_ = std::max<size_t>(shortest, 1);
   }
@@ -379,14 +412,13 @@ size_t ScreenWriter::ShortestMove() const {
 
 size_t ScreenWriter::ShortestExpansion() const {
   if (shortestExpansion_ == 0) {
-    size_t shortest = Expand(caps_.cup, 0, 0).size();
+    size_t shortest = Expand(Cap::kCup, 0, 0).size();
     auto take = [&shortest](size_t size) {
       if (size > 0) shortest = std::min(shortest, size);
     };
-    take(Expand(caps_.hpa, 0).size());
-    take(Expand(caps_.vpa, 0).size());
-    for (const std::string* cap : {&caps_.cuf, &caps_.cub, &caps_.cud, &caps_.cuu})
-      take(Expand(*cap, 1).size());
+    take(Expand(Cap::kHpa, 0).size());
+    take(Expand(Cap::kVpa, 0).size());
+    for (Cap cap : {Cap::kCuf, Cap::kCub, Cap::kCud, Cap::kCuu}) take(Expand(cap, 1).size());
     shortestExpansion_ = std::max<size_t>(shortest, 1);
   }
   return shortestExpansion_;
@@ -411,7 +443,7 @@ void ScreenWriter::SetRegion(int top, int bottom, std::string& out) {
     return;
   }
   if (top == regionTop_ && bottom == regionBottom_) return;
-  out += Expand(caps_.csr, top - 1, bottom - 1);
+  out += Expand(Cap::kCsr, top - 1, bottom - 1);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorRow_ = cursorColumn_ = -1;  // most terminals home the cursor
@@ -500,7 +532,7 @@ void ScreenWriter::WriteRow(const Frame& frame, int row, std::string& out) {
     if (width == termCols_)
       out += caps_.el;
     else
-      out += Expand(caps_.ech, width - eraseFrom + 1);
+      out += Expand(Cap::kEch, width - eraseFrom + 1);
     for (int c = eraseFrom; c <= width; ++c) {
       have[c - 1] = TermCell{};
       have[c - 1].pen = caps_.bce ? last.pen : kDefaultPen;
@@ -589,7 +621,7 @@ void ScreenWriter::Scroll(const Frame& frame, int k, std::string& out) {
   const int target = k > 0 ? bottom - n + 1 : top;
   const std::string& one = k > 0 ? caps_.ind : caps_.ri;
   // A copy: the moves priced next may take its place among the kept expansions.
-  const std::string count = Expand(k > 0 ? caps_.indn : caps_.rin, n);
+  const std::string count = Expand(k > 0 ? Cap::kIndn : Cap::kRin, n);
   size_t byCount =
       count.empty() ? SIZE_MAX : count.size() + MoveCost(cursorRow_, cursorColumn_, target, 1);
   size_t byLines = one.empty()

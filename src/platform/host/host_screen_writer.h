@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_terminfo.h"
 #include "platform/machine.h"
@@ -37,10 +38,18 @@ struct Frame {
   const TermCell& At(int row, int column) const { return cells[row - 1][column - 1]; }
 };
 
+// A pen capability as pieces: the parameters of an SGR sequence ("ESC [ params m"), or other
+// bytes. Pen changes are made of these, so that adjacent SGR sequences go out as one.
+struct PenPiece {
+  bool sgr = false;
+  std::string text;
+};
+using PenCode = std::vector<PenPiece>;
+
 class ScreenWriter {
  public:
   explicit ScreenWriter(const TerminalCaps& caps);
-  // The expansions it keeps point into its own capabilities.
+  // Holds a whole shadow of the terminal: not copied.
   ScreenWriter(const ScreenWriter&) = delete;
   ScreenWriter& operator=(const ScreenWriter&) = delete;
 
@@ -123,11 +132,21 @@ class ScreenWriter {
   // The pen of a row's first cell to be written, -1 when the row is as shown.
   int FirstChangePen(const Frame& frame, int row) const;
   void EraseShadow(int top, int bottom, uint16_t pen);
-  // cap (one of caps_) expanded with its parameters; each expansion is kept for its next use,
-  // as choosing a move expands several capabilities and the same moves recur.
-  const std::string& Expand(const std::string& cap, int first, int second = 0) const;
+  // The capabilities that take parameters, by name; kCapField gives each one's field of
+  // TerminalCaps.
+  enum class Cap { kCup, kHpa, kVpa, kCuf, kCub, kCud, kCuu, kCsr, kIndn, kRin, kEch, kSetaf,
+                   kSetab, kCount };
+  static const std::string TerminalCaps::*const kCapField[];
+  // cap expanded with its parameters; each expansion is kept for its next use, as choosing a
+  // move expands several capabilities and the same moves recur.
+  const std::string& Expand(Cap cap, int first, int second = 0) const;
 
   TerminalCaps caps_;
+  // The pen capabilities, split once: reset, each colour, bold, blink, reverse.
+  struct Pens {
+    PenCode sgr0, bold, blink, reverse;
+    PenCode fg[16], bg[8];
+  } pens_;
   int termRows_ = 24, termCols_ = 80;
   bool cleared_ = false;  // the shadow is valid
   TermCell shown_[kMaxRows][kColumns];
@@ -139,7 +158,7 @@ class ScreenWriter {
   int regionTop_ = -1, regionBottom_ = -1;
   int cursorVisible_ = -1;
   struct Expansion {
-    const std::string* cap = nullptr;
+    Cap cap = Cap::kCount;
     int first = 0, second = 0;
     std::string text;
   };

@@ -18,16 +18,6 @@ namespace kivo {
 
 class KeyDecoder;
 
-// Shows the screen now, ahead of a step that can take time (a file or device write, a
-// command). With longStepsOnly, only when the keyboard has not been read for a while, so
-// that the reads of a long search show the screen but a drawing in progress is not shown
-// half made.
-void ShowScreenBeforeSlowStep(bool longStepsOnly = false);
-// Shows the screen now, ahead of a file opened to be read, once anything was shown: start-up's
-// cleared screen is not sent ahead of the document's, but what was written since (a file
-// viewer's "Reading file..." between files) is on the screen while the file is read.
-void ShowScreenBeforeOpen();
-
 // Puts the terminal back with async-signal-safe calls only and nothing allocated, for a fault
 // after which the process ends at once (the C++ library out of memory, say).
 void RestoreTerminalForFault();
@@ -68,6 +58,15 @@ class HostTerminal {
   bool Changed() const;
   // Counts the updates that Flush sent.
   uint32_t Draws() const { return draws_; }
+  // Shows the screen now, ahead of a step that can take time (a file or device write, a
+  // command). With longStepsOnly, only when the keyboard has not been read for a while, so
+  // that the reads of a long search show the screen but a drawing in progress is not shown
+  // half made.
+  void ShowBeforeSlowStep(bool longStepsOnly = false);
+  // Shows the screen now, ahead of a file opened to be read, once anything was shown: start-up's
+  // cleared screen is not sent ahead of the document's, but what was written since (a file
+  // viewer's "Reading file..." between files) is on the screen while the file is read.
+  void ShowBeforeOpen();
 
   // Readable when a resize or a return from a stop wants the program to look again; the
   // keyboard's wait watches it. TakeWake empties it.
@@ -132,6 +131,7 @@ class HostTerminal {
   Shown shown_;
   bool everShown_ = false;
   uint32_t draws_ = 0;
+  double lastFlushAt_ = 0;  // 0: nothing shown yet
 
   std::array<int, 256> glyphMask_{};    // -1: the built-in glyph
   std::array<TermCell, 256> glyphs_{};  // the built-in glyphs as the terminal takes them

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/append_mark.h"
 #include "platform/dos_names.h"
 
 namespace kivo {
@@ -370,12 +371,10 @@ int ScriptedDos::Open(std::string_view name, FileMode mode) {
         files_[key].clear();
         break;
       case FileMode::Append: {
-        // Writing starts at the first Ctrl-Z among the last 128 bytes. What follows the mark
-        // is end-of-file padding, so it goes too: the new text is never followed by old bytes.
+        // The file is cut where writing starts (append_mark.h).
         std::string& bytes = files_[key];
-        size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
-        size_t mark = bytes.find('\x1a', from);
-        if (mark != std::string::npos) bytes.resize(mark);
+        const size_t from = AppendMarkFrom(bytes.size());
+        bytes.resize(from + AppendMarkIn(bytes.data() + from, bytes.size() - from));
         break;
       }
     }

@@ -174,7 +174,15 @@ ScriptedMachine::ScriptedMachine(int16_t mouseButtons)
       runtime(nullptr),
       dos(runtime),
       shell(runtime),
-      machine{VideoMemory{}, display, keyboard, mouse, clock, dos, shell, runtime, 60000} {
+      machine{.video = VideoMemory{},
+              .display = display,
+              .keyboard = keyboard,
+              .mouse = mouse,
+              .clock = clock,
+              .dos = dos,
+              .shell = shell,
+              .runtime = runtime,
+              .freeStringSpace = 60000} {
   runtime.SetDos(&dos);
 }
 

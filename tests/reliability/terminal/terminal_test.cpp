@@ -12,26 +12,13 @@
 
 #include "e2e/harness.h"
 #include "platform/cp437.h"
+#include "support/scratch_dir.h"
 
 namespace kivo::e2e {
 namespace {
 
-// A directory of its own for each test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/kivo-reliability-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { RunWithPipes({"/bin/rm", "-rf", path_}); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // A self-displaying document made by configqz from this text, with extra configqz options.
-std::string MakeDocument(const TempDir& dir, const std::string& text,
+std::string MakeDocument(const ScratchDir& dir, const std::string& text,
                          const std::vector<std::string>& extra = {}) {
   std::string source = dir.path() + "/doc.txt";
   std::string out = dir.path() + "/doc";
@@ -55,7 +42,7 @@ std::string Prose(int lines) {
   return text;
 }
 
-std::unique_ptr<Terminal> Start(const std::string& program, const TempDir& dir,
+std::unique_ptr<Terminal> Start(const std::string& program, const ScratchDir& dir,
                                 std::vector<std::pair<std::string, std::string>> env = {}) {
   LaunchOptions options;
   options.rows = 25;
@@ -78,7 +65,7 @@ void ExpectRestored(Terminal& t) {
 // Every way out restores the terminal.
 
 TEST(TerminalRestored, AfterANormalEnd) {
-  TempDir dir;
+  ScratchDir dir;
   auto t = Start(MakeDocument(dir, Prose(100)), dir);
   WaitForFirstScreen(*t);
   t->Send(keys::kPgDn);
@@ -91,7 +78,7 @@ TEST(TerminalRestored, AfterANormalEnd) {
 
 TEST(TerminalRestored, AfterARunTimeFailure) {
   // A print job that the printer's command fails ends the run with "Device timeout".
-  TempDir dir;
+  ScratchDir dir;
   auto t = Start(MakeDocument(dir, Prose(100)), dir, {{"KIVO_LPT1", "|false"}});
   WaitForFirstScreen(*t);
   // Each answer once its question is shown, so no question empties the keyboard of it.
@@ -108,7 +95,7 @@ TEST(TerminalRestored, AfterARunTimeFailure) {
 class TerminalSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminalSignal, EndsTheRunAndRestoresTheTerminal) {
-  TempDir dir;
+  ScratchDir dir;
   auto t = Start(MakeDocument(dir, Prose(100)), dir);
   WaitForFirstScreen(*t);
   t->Signal(GetParam());
@@ -126,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, ::testing::Values(SIGTERM, SIG
 // A resize storm while scrolling.
 
 TEST(TerminalResize, StormWhileScrollingLeavesAWorkingViewer) {
-  TempDir dir;
+  ScratchDir dir;
   auto t = Start(MakeDocument(dir, Prose(2000)), dir);
   WaitForFirstScreen(*t);
   const int sizes[][2] = {{25, 80}, {10, 40}, {50, 132}, {5, 20}, {43, 80}, {24, 100}, {1, 1}};
@@ -154,7 +141,7 @@ TEST(TerminalResize, StormWhileScrollingLeavesAWorkingViewer) {
 // Hostile bytes in the document.
 
 TEST(TerminalBytes, EveryByteOfADocumentIsShownAndNoneReachesTheTerminalRaw) {
-  TempDir dir;
+  ScratchDir dir;
   std::string all;
   for (int b = 0; b < 256; ++b)
     if (b != '\n' && b != '\r') all += static_cast<char>(b);
