@@ -90,14 +90,15 @@ void RefuseName(Program& p) {
 
 }  // namespace
 
-void CopyDialog(Program& p, std::string_view modeWord) {
+void CopyDialog(Program& p, CopyMode modeWord) {
   Machine& m = p.machine;
   const int16_t row = StatusRow(p);
   const bool marked = p.view.markFirst > 0;
 
   MoveCursor(m, row, 1);
   SetBarColors(p);
-  std::string question(modeWord);
+  const bool copy = modeWord == CopyMode::kCopy;
+  std::string question = copy ? "COPY" : "PRINT";
   question += marked ? kQuestionMarked : kQuestionUnmarked;
   PrintFormatted(m, p.messageTemplate, {question}, false);
 
@@ -110,8 +111,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
   }
 
   std::string name;
-  std::string openMode = "O";
-  const bool copy = modeWord == "COPY";
+  OpenMode openMode = OpenMode::kOverwrite;
   if (copy) {
     MoveCursor(m, row, 1);
     SetBarColors(p);
@@ -121,7 +121,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
                      p.colors.barColors.bg);
   } else {
     name = p.printer.port;
-    openMode = "A";
+    openMode = OpenMode::kAppend;
   }
 
   // A typed name is completed first, so that the question below and the write both name the
@@ -152,7 +152,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
       SetTextColors(p);
       return;
     }
-    openMode = answer == 'A' ? "A" : "O";
+    openMode = answer == 'A' ? OpenMode::kAppend : OpenMode::kOverwrite;
   }
 
   if (choice == 'F') {
@@ -168,7 +168,7 @@ void CopyDialog(Program& p, std::string_view modeWord) {
 }
 
 void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
-               std::string_view openMode) {
+               OpenMode openMode) {
   Machine& m = p.machine;
   Dos& dos = m.dos;
   const int16_t lastLine = std::clamp<int16_t>(last, 0, p.view.lineCount);
@@ -189,7 +189,7 @@ void CopyLines(Program& p, int16_t first, int16_t last, std::string_view target,
   int file2 = 0;
   if (!target.empty() && target.back() == ':') {
     file2 = dos.Open(std::string(target) + "BIN", FileMode::Output);  // raw device
-  } else if (openMode == "O") {
+  } else if (openMode == OpenMode::kOverwrite) {
     file2 = dos.Open(target, FileMode::Output);
   } else {
     file2 = dos.Open(target, FileMode::Append);

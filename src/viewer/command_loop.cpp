@@ -169,10 +169,10 @@ int16_t CommandLoop(Program& p) {
         break;
       case kKeyAltC:
       case kKeyAltD:
-        CopyDialog(p, "COPY");
+        CopyDialog(p, CopyMode::kCopy);
         break;
       case kKeyAltP:
-        CopyDialog(p, "PRINT");
+        CopyDialog(p, CopyMode::kPrint);
         break;
       case '/':
       case '\\':

@@ -103,7 +103,7 @@ class HostCopyTest : public ::testing::Test {
   void Copy(const std::string& name, const std::string& answer) {
     sm.keyboard.Type("f").Type(name).Key("\r");
     if (!answer.empty()) sm.keyboard.Key(answer);
-    CopyDialog(*p, "COPY");
+    CopyDialog(*p, CopyMode::kCopy);
   }
 
   std::string StatusRow() const { return RowText(machine->video, 25); }

@@ -52,7 +52,7 @@ class CopyTest : public ViewerTest {
   // leaves can be read before any redraw.
   void Dialog(std::string_view modeWord) {
     Draw();
-    CopyDialog(p, modeWord);
+    CopyDialog(p, modeWord == "COPY" ? CopyMode::kCopy : CopyMode::kPrint);
   }
   size_t Opens() const { return sm.dos.opened.size(); }
   std::string Executable() const { return sm.dos.FileBytes("C:\\KIVO.EXE"); }
@@ -383,7 +383,7 @@ TEST_F(CopyTest, CopyLinesReadsAtMostSixThousandBytesAtATime) {
   Load(lines);
   int reads = sm.dos.readCalls;
   int64_t bytes = sm.dos.bytesRead;
-  CopyLines(p, 1, 200, "C:\\BIG.TXT", "O");
+  CopyLines(p, 1, 200, "C:\\BIG.TXT", OpenMode::kOverwrite);
   EXPECT_EQ(sm.dos.readCalls - reads, 3);  // 6,000 + 6,000 + 400
   EXPECT_EQ(sm.dos.bytesRead - bytes, 12400);
   EXPECT_EQ(sm.dos.FileBytes("C:\\BIG.TXT"), Bytes(lines, 1, 200));
@@ -588,7 +588,7 @@ TEST_F(CopyTest, PositionsWrapOnATableAtThe32BitEnds) {
     LoadDocument(3);
     p.lineTable(0) = c.before;
     p.lineTable(1) = c.last;
-    std::string failure = FailureOf([&] { CopyLines(p, 1, 1, "OUT.TXT", "O"); });
+    std::string failure = FailureOf([&] { CopyLines(p, 1, 1, "OUT.TXT", OpenMode::kOverwrite); });
     EXPECT_EQ(failure, c.failure) << c.before << " " << c.last;
     EXPECT_LE(sm.dos.FileBytes("C:\\OUT.TXT").size(), Executable().size());
   }

@@ -138,7 +138,7 @@ TEST_P(MixedLineEnds, EveryLineIsDrawnFoundAndCopiedWhole) {
       ASSERT_EQ(p.view.foundColumn, column);
     }
 
-    CopyLines(p, static_cast<int16_t>(i), static_cast<int16_t>(i), "C:\\OUT.TXT", "O");
+    CopyLines(p, static_cast<int16_t>(i), static_cast<int16_t>(i), "C:\\OUT.TXT", OpenMode::kOverwrite);
     ASSERT_EQ(sm.dos.FileBytes("C:\\OUT.TXT"), line + g.ends[static_cast<size_t>(i - 1)]);
   }
   // A text that stands only behind the Ctrl-Z, or nowhere, is not found.
