@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace kivo {
+#include "platform/utf8.h"
 
-// Decodes the well-formed UTF-8 sequence at text[at] into ch and returns its length; 0 for a
-// byte that begins none (invalid, overlong, cut short, a surrogate, past U+10FFFF).
-size_t DecodeUtf8(std::string_view text, size_t at, char32_t& ch);
+namespace kivo {
 
 // The code page 437 text of character ch: its glyph's code, else its transliteration, else
 // "?". A control character (below U+0020, U+007F to U+009F) is "?".

@@ -9,6 +9,7 @@
 #include "configqz/failure.h"
 #include "configqz/transliterate.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace configqz {
 
@@ -20,30 +21,11 @@ std::optional<Encoding> ParseEncoding(std::string_view name) {
 }
 
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t at, size_t& length) {
-  const auto lead = static_cast<uint8_t>(text[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  int extra = 0;
   char32_t ch = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, ch = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, ch = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, ch = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - at <= static_cast<size_t>(extra)) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-  length = static_cast<size_t>(extra) + 1;
-  return ch;
+  length = kivo::DecodeUtf8(text, at, ch);
+  if (length != 0) return ch;
+  length = 1;
+  return std::nullopt;
 }
 
 bool IsValidUtf8(std::string_view text) {
