@@ -124,6 +124,7 @@ struct StoredSlots {
 };
 
 struct FileList;
+struct PartScan;
 
 // Where a listed file's text begins and ends (byte offsets from 0; an end of -1: the file's
 // end), and how its bytes are read: one entry a list entry, kept by a host that shows a file
@@ -196,12 +197,16 @@ struct Program {
   // How this platform opens entry index of the list as file 1 where it does more than
   // OpenNamedFile (the host: UTF-8 text, files of more than 16,000 lines as parts, standard
   // input). It may add entries to the list (documentCount follows it), and returns the entry
-  // it opened with its name in shown; null where OpenNamedFile is all (DOS).
+  // it opened with its name in shown, its title in documentTitle; null where OpenNamedFile
+  // is all (DOS).
   int16_t (*openListedFile)(Program& p, FileList& list, int16_t index, const char*& shown) =
       nullptr;
   // The first file entered starts at its last part (a host's option).
   bool startAtLastPart = false;
   std::vector<ListedText> listedTexts;  // entry index, from 1
+  // Where a host keeps the scan of a big file's parts that goes on while the program waits
+  // for a key (startup/file_parts.h); null: a file is scanned whole when first entered.
+  PartScan* partScan = nullptr;
 };
 
 }  // namespace kivo

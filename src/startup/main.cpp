@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "document/converted_copy.h"
+#include "platform/host/host_keyboard.h"
 #include "platform/host/host_machine.h"
 #include "program/program.h"
 #include "startup/file_parts.h"
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
   program->convertedCopy = kivo::ExpandTabsInCopy;
   program->openListedFile = kivo::OpenListedFile;
   program->startAtLastPart = lastPart;
+  // A big file's first screen waits for its first part only: the rest is scanned while the
+  // program waits for a key.
+  kivo::PartScan parts;
+  program->partScan = &parts;
+  static_cast<kivo::HostKeyboard&>(host.machine().keyboard)
+      .SetIdleWork(kivo::ScanPartsWhileIdle, program.get());
   kivo::RunProgram(*program);
   host.machine().runtime.EndProgram();
 }
