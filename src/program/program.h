@@ -124,7 +124,6 @@ struct StoredSlots {
 };
 
 struct FileList;
-struct PartScan;
 
 // Where a listed file's text begins and ends (byte offsets from 0; an end of -1: the file's
 // end), and how its bytes are read: one entry a list entry, kept by a host that shows a file
@@ -204,9 +203,6 @@ struct Program {
   // The first file entered starts at its last part (a host's option).
   bool startAtLastPart = false;
   std::vector<ListedText> listedTexts;  // entry index, from 1
-  // Where a host keeps the scan of a big file's parts that goes on while the program waits
-  // for a key (startup/file_parts.h); null: a file is scanned whole when first entered.
-  PartScan* partScan = nullptr;
 };
 
 }  // namespace kivo

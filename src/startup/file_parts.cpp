@@ -23,6 +23,8 @@ constexpr char kCtrlZ = 26;
 constexpr int64_t kIdleSliceBytes = 2 * 1024 * 1024;  // about a millisecond of scanning
 constexpr size_t kTitleWidth = 29;
 
+PartScanning* attached = nullptr;  // the one PartScanning that lives
+
 // The next byte c in [from, end), else end.
 const char* NextOf(const char* from, const char* end, char c) {
   const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
@@ -208,7 +210,8 @@ int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& s
   Dos& dos = p.machine.dos;
   std::vector<ListedText>& texts = p.listedTexts;
   PartScan whole;  // without a place to keep a scan, each file is scanned through
-  PartScan& scan = p.partScan != nullptr ? *p.partScan : whole;
+  PartScan* const kept = PartScanning::Of(p);
+  PartScan& scan = kept != nullptr ? *kept : whole;
   if (texts.size() <= static_cast<size_t>(list.count)) texts.resize(static_cast<size_t>(list.count) + 1);
   if (scan.firstEntry != 0) {
     scan.file = dos.Open(scan.path, FileMode::Binary);
@@ -225,7 +228,7 @@ int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& s
     texts[static_cast<size_t>(index)].shaped = true;
     scan.listed = 1;
     // --last, or nowhere to keep the scan: the whole file now.
-    const bool through = p.startAtLastPart || p.partScan == nullptr;
+    const bool through = p.startAtLastPart || kept == nullptr;
     ScanFor(dos, scan, through ? SIZE_MAX : 1);
     texts[static_cast<size_t>(index)].utf8 = scan.text.Shape().utf8;
     ListFoundParts(p, list, scan);
@@ -275,9 +278,21 @@ int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& s
   return index;
 }
 
-bool ScanPartsWhileIdle(void* program) {
-  Program& p = *static_cast<Program*>(program);
-  PartScan* scan = p.partScan;
+PartScanning::PartScanning(Program& p) : program(p) {
+  attached = this;
+}
+
+PartScanning::~PartScanning() {
+  if (attached == this) attached = nullptr;
+}
+
+PartScan* PartScanning::Of(const Program& p) {
+  return attached != nullptr && &attached->program == &p ? &attached->scan : nullptr;
+}
+
+bool ScanPartsWhileIdle(void* scanning) {
+  Program& p = static_cast<PartScanning*>(scanning)->program;
+  PartScan* scan = PartScanning::Of(p);
   // Only while a document is shown: its files (the scan's among them) are open.
   if (scan == nullptr || scan->firstEntry == 0 || scan->text.Ended() || p.documentFile == 0)
     return false;

@@ -62,20 +62,36 @@ struct PartScan {
   int16_t listCount = 0;
 };
 
+// The scan of a run's big files kept while the program runs, for OpenListedFile and the
+// keyboard's idle work: made for one Program (a host's main, a test), it is that Program's
+// while it lives.
+class PartScanning {
+ public:
+  explicit PartScanning(Program& p);
+  ~PartScanning();
+  PartScanning(const PartScanning&) = delete;
+  PartScanning& operator=(const PartScanning&) = delete;
+  // p's scan, else null (each file is then scanned through when first entered).
+  static PartScan* Of(const Program& p);
+
+  Program& program;
+  PartScan scan;
+};
+
 // Opens entry index of the list as file 1 (documentPath is its path) and makes its title in
 // documentTitle. The first time a file is entered it is scanned for its parts, and entries for
 // parts 2 on are put after it in the list; a part is read into a memory file of its own.
 // Refusals are OpenNamedFile's. With startAtLastPart (then cleared), the first file entered
 // opens at its last part instead. Returns the entry opened, its name in shown, and sets
 // documentCount. convertedCopy (which must be set) converts UTF-8 text and expands tabs.
-// With partScan, a file is scanned only as far as the part after the one entered (the title
+// With a PartScanning, a file is scanned only as far as the part after the one entered (the title
 // then "BIG.LOG 1/2+"); the rest is left to ScanPartsWhileIdle, or to the entry of a part
 // not yet found.
 int16_t OpenListedFile(Program& p, FileList& list, int16_t index, const char*& shown);
 
-// Idle work for the keyboard (context: the Program): scans about 2 MB more of the file in
-// p.partScan and brings the title's count up to date, drawing nothing; true while more
+// Idle work for the keyboard (context: a PartScanning): scans about 2 MB more of the file
+// being scanned and brings the title's count up to date, drawing nothing; true while more
 // remains.
-bool ScanPartsWhileIdle(void* program);
+bool ScanPartsWhileIdle(void* scanning);
 
 }  // namespace kivo

@@ -43,10 +43,9 @@ int main(int argc, char** argv) {
   program->startAtLastPart = lastPart;
   // A big file's first screen waits for its first part only: the rest is scanned while the
   // program waits for a key.
-  kivo::PartScan parts;
-  program->partScan = &parts;
+  kivo::PartScanning parts(*program);
   static_cast<kivo::HostKeyboard&>(host.machine().keyboard)
-      .SetIdleWork(kivo::ScanPartsWhileIdle, program.get());
+      .SetIdleWork(kivo::ScanPartsWhileIdle, &parts);
   kivo::RunProgram(*program);
   host.machine().runtime.EndProgram();
 }
