@@ -85,6 +85,19 @@ TEST(HostFiles, ABigFileIsInPartsAndLastStartsAtItsLast) {
   EndWithEsc(*t);
 }
 
+// "kivo -" typed with the terminal on standard input: no text there, and it says so.
+TEST(HostFiles, StandardInputOnATerminalIsNoText) {
+  ScratchDir dir;
+  auto t = std::make_unique<Terminal>(std::vector<std::string>{FileViewerPath(), "-"}, InDir(dir));
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+  EXPECT_NE(t->ScreenText().find("Standard input is a terminal or a device, not a text."),
+            std::string::npos)
+      << t->ScreenText();
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+}
+
 // A big file's first screen comes before its scan has ended ("1/2+"); the scan ends while
 // the viewer waits for a key, and the next drawing shows the count.
 TEST(HostFiles, ABigFilesCountComesWithTheNextDrawing) {
