@@ -67,7 +67,6 @@ void ReadText(Program& p) {
                  p.documentPath);
 }
 
-
 // The entries the list has room for, of a file's parts found so far.
 int16_t ListableParts(const PartScan& scan, int16_t listCount) {
   const size_t room = static_cast<size_t>(INT16_MAX - listCount) + static_cast<size_t>(scan.listed);
@@ -121,13 +120,16 @@ void ScanFor(Dos& dos, PartScan& scan, size_t wanted) {
   }
 }
 
-// Before entry index is opened: the scan goes on as far as that entry needs. Entering a
-// part of the file being scanned finds the part after it too (so that Ctrl-PgDn has
-// somewhere to go, and the part's own end is known); entering a file after it, or a file not
-// yet scanned, finishes its scan first.
-// Returns the entry, which moves down the list when parts are put before it.
+// Before entry index is opened: the parts found so far are listed, and the scan goes on as
+// far as that entry needs. Entering a part of the file being scanned finds the part after it
+// too (so that Ctrl-PgDn has somewhere to go, and the part's own end is known); entering a
+// file after it, or a file not yet scanned, finishes its scan first. Returns the entry, which
+// moves down the list when parts are put before it.
 int16_t ScanForEntry(Program& p, FileList& list, PartScan& scan, int16_t index) {
-  if (index < scan.firstEntry) return index;
+  if (index < scan.firstEntry) {
+    ListFoundParts(p, list, scan);
+    return index;
+  }
   const int16_t listed = scan.listed;
   const bool part = index < scan.firstEntry + listed && p.listedTexts[static_cast<size_t>(index)].shaped;
   ScanFor(p.machine.dos, scan, part ? static_cast<size_t>(index - scan.firstEntry) + 1 : SIZE_MAX);

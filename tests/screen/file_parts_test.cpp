@@ -213,7 +213,7 @@ TEST(HostIdleScan, TheFirstScreenWaitsForTheFirstPartOnly) {
 struct EarlyCase {
   const char* name;
   const char* tail;
-  int presses;  // of Ctrl-PgDn, before any idle work
+  std::vector<int16_t> keys;  // 0: a wait in which the idle work runs through
   const char* title;
   const char* row2;
 };
@@ -221,14 +221,21 @@ struct EarlyCase {
 class EarlySteps : public HostFilesTest, public ::testing::WithParamInterface<EarlyCase> {};
 
 // Ctrl-PgDn before the scan has ended finds the parts it needs first: part 3 of three, and
-// the file after the big one.
+// the file after the big one; a file before it, entered once the scan has ended, counts them
+// all.
 TEST_P(EarlySteps, FindThePartsTheyNeedFirst) {
   const EarlyCase& c = GetParam();
   Install("C:\\BIG.LOG", WideLines(40000), c.tail);
+  sm.dos.AddFile("C:\\A.LOG", "first file\n");
   sm.dos.AddFile("C:\\Z.LOG", "last file\n");
   PartScanning parts(p);
   sm.keyboard.SetIdleWork(ScanPartsWhileIdle, &parts);
-  for (int k = 0; k < c.presses; ++k) sm.keyboard.Press(kKeyCtrlPgDn);
+  for (int16_t key : c.keys) {
+    if (key == 0)
+      sm.keyboard.Idle();
+    else
+      sm.keyboard.Press(key);
+  }
   sm.keyboard.Key("\x1b");
   ASSERT_EQ(Run(), 0) << sm.display.consoleOutput;
   EXPECT_EQ(p.documentTitle, c.title);
@@ -236,11 +243,16 @@ TEST_P(EarlySteps, FindThePartsTheyNeedFirst) {
   EXPECT_EQ(sm.dos.openFiles(), 0);
 }
 
+constexpr int16_t kDn = kKeyCtrlPgDn;
+constexpr int16_t kUp = kKeyCtrlPgUp;
+
 const EarlyCase kEarlyCases[] = {
-    {"SecondPart", "BIG.LOG", 1, "BIG.LOG 2/3+", "line 16001 "},
-    {"LastPart", "BIG.LOG", 2, "BIG.LOG 3/3", "line 32001 "},
-    {"NoFurther", "BIG.LOG", 3, "BIG.LOG 3/3", "line 32001 "},
-    {"FileAfter", "*.LOG", 3, "Z.LOG 4/4", "last file "},
+    {"SecondPart", "BIG.LOG", {kDn}, "BIG.LOG 2/3+", "line 16001 "},
+    {"LastPart", "BIG.LOG", {kDn, kDn}, "BIG.LOG 3/3", "line 32001 "},
+    {"NoFurther", "BIG.LOG", {kDn, kDn, kDn}, "BIG.LOG 3/3", "line 32001 "},
+    {"FileAfter", "*.LOG", {kDn, kDn, kDn, kDn}, "Z.LOG 5/5", "last file "},
+    {"FileBefore", "*.LOG", {kDn, 0, kUp}, "A.LOG 1/5", "first file "},
+    {"FileBeforeEarly", "*.LOG", {kDn, kUp}, "A.LOG 1/4+", "first file "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EarlySteps, ::testing::ValuesIn(kEarlyCases),
