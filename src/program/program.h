@@ -196,7 +196,8 @@ struct Program {
   // How this platform opens entry index of the list as file 1 where it does more than
   // OpenNamedFile (the host: UTF-8 text, files of more than 16,000 lines as parts, standard
   // input). It may add entries to the list (documentCount follows it), and returns the entry
-  // it opened with its name in shown; null where OpenNamedFile is all (DOS).
+  // it opened with its name in shown, its title in documentTitle; null where OpenNamedFile
+  // is all (DOS).
   int16_t (*openListedFile)(Program& p, FileList& list, int16_t index, const char*& shown) =
       nullptr;
   // The first file entered starts at its last part (a host's option).

@@ -64,11 +64,12 @@ void ViewNamedFiles(Program& p) {
     p.documentPath = FileAt(list, index, shown);
     // The start-up line says it for the first file; the status row says it for the others.
     if (v.documentIndex != 0 && !m.display.TextOnly()) ShowReading(p);
-    if (p.openListedFile == nullptr)
+    if (p.openListedFile == nullptr) {
       OpenNamedFile(p);
-    else
-      index = p.openListedFile(p, list, index, shown);
-    FileTitle(shown, index, list.count, p.documentTitle);
+      FileTitle(shown, index, list.count, p.documentTitle);
+    } else {
+      index = p.openListedFile(p, list, index, shown);  // and its title
+    }
     v.documentIndex = index;
     v.markFirst = 0;
     v.markLast = 0;

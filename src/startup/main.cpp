@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "document/converted_copy.h"
+#include "document/named_file.h"
+#include "platform/host/host_keyboard.h"
 #include "platform/host/host_machine.h"
 #include "program/program.h"
 #include "startup/file_parts.h"
@@ -28,6 +30,13 @@ bool TakeLastPartOption(int& argc, char** argv) {
   return found;
 }
 
+// Whether the command line names standard input ("-").
+bool NamesStandardInput(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-") == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +49,16 @@ int main(int argc, char** argv) {
   program->convertedCopy = kivo::ExpandTabsInCopy;
   program->openListedFile = kivo::OpenListedFile;
   program->startAtLastPart = lastPart;
+  // "-" with no text on standard input (the host finds "-" only when it is a pipe or a file)
+  // names nothing to read; said as such, not as a name that matches nothing.
+  kivo::FoundFile found;
+  if (NamesStandardInput(argc, argv) && !host.machine().dos.FindFirstFile("-", found))
+    kivo::EndWithMessage(*program, "Standard input is a terminal or a device, not a text.\n", "");
+  // A big file's first screen waits for its first part only: the rest is scanned while the
+  // program waits for a key.
+  kivo::PartScanning parts(*program);
+  static_cast<kivo::HostKeyboard&>(host.machine().keyboard)
+      .SetIdleWork(kivo::ScanPartsWhileIdle, &parts);
   kivo::RunProgram(*program);
   host.machine().runtime.EndProgram();
 }

@@ -85,6 +85,37 @@ TEST(HostFiles, ABigFileIsInPartsAndLastStartsAtItsLast) {
   EndWithEsc(*t);
 }
 
+// "kivo -" typed with the terminal on standard input: no text there, and it says so.
+TEST(HostFiles, StandardInputOnATerminalIsNoText) {
+  ScratchDir dir;
+  auto t = std::make_unique<Terminal>(std::vector<std::string>{FileViewerPath(), "-"}, InDir(dir));
+  auto status = t->WaitExit();
+  ASSERT_TRUE(status) << t->ScreenText();
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+  EXPECT_NE(t->ScreenText().find("Standard input is a terminal or a device, not a text."),
+            std::string::npos)
+      << t->ScreenText();
+  EXPECT_TRUE(t->Modes().Clean()) << t->Modes().Describe();
+}
+
+// A big file's first screen comes before its scan has ended ("1/2+"); the scan ends while
+// the viewer waits for a key, and the next drawing shows the count.
+TEST(HostFiles, ABigFilesCountComesWithTheNextDrawing) {
+  ScratchDir dir;
+  std::string text;
+  for (int i = 1; i <= 40000; ++i) text += "line " + std::to_string(i) + "\n";
+  dir.Write("big.log", text);
+  auto t = std::make_unique<Terminal>(std::vector<std::string>{FileViewerPath(), "big.log"},
+                                      InDir(dir));
+  ASSERT_TRUE(StatusStartsWith(*t, "==big.log 1/2+")) << t->ScreenText();
+  t->Send(keys::kDown);
+  ASSERT_TRUE(StatusStartsWith(*t, "==big.log 1/3 ")) << t->ScreenText();
+  EXPECT_EQ(t->RowText(2).substr(0, 7), "line 2 ");
+  t->Send(keys::kCtrlPgDn);
+  ASSERT_TRUE(StatusStartsWith(*t, "==big.log 2/3 ")) << t->ScreenText();
+  EndWithEsc(*t);
+}
+
 // With no terminal at all, a pipe's text goes on to standard output.
 TEST(HostFiles, WithoutATerminalAPipeGoesOnToTheOutput) {
   ScratchDir dir;

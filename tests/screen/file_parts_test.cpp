@@ -142,6 +142,122 @@ TEST_F(HostFilesTest, AUtf8FileInPartsIsConvertedAndCopiedPartByPart) {
   EXPECT_EQ(sm.dos.FileBytes("C:\\COPY.TXT"), second);
 }
 
+// Lines of 64 bytes: a part is 1,024,000 bytes, four reads of 256 KiB.
+std::string WideLines(int count) {
+  std::string text;
+  char line[80];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(line, sizeof line, "line %05d %052d\n", i, 0);
+    text += line;
+  }
+  return text;
+}
+
+// What the program had read and showed each time it waited for a key, before that wait's
+// idle work.
+struct Waits {
+  HostFilesTest* test = nullptr;
+  PartScanning* parts = nullptr;
+  std::vector<int64_t> bytesRead;
+  std::vector<std::string> titles;
+  std::vector<std::string> statusRows;
+};
+
+bool NoteTheWaitThenScan(void* context) {
+  Waits& w = *static_cast<Waits*>(context);
+  w.bytesRead.push_back(w.test->sm.dos.bytesRead);
+  w.titles.push_back(w.test->p.documentTitle);
+  w.statusRows.push_back(RowText(w.test->sm.machine.video, 25));
+  return ScanPartsWhileIdle(w.parts);
+}
+
+// Runs the viewer on lines lines of 64 bytes as the host does, with a wait (idle work run
+// through), a Down, another wait and Esc.
+Waits RunWithIdleWork(int lines) {
+  HostFilesTest t;
+  t.Install("C:\\BIG.LOG", WideLines(lines), "BIG.LOG");
+  PartScanning parts(t.p);
+  Waits waits;
+  waits.test = &t;
+  waits.parts = &parts;
+  t.sm.keyboard.SetIdleWork(NoteTheWaitThenScan, &waits);
+  t.sm.keyboard.Idle().Press(kKeyDown).Idle().Key("\x1b");
+  EXPECT_EQ(t.Run(), 0) << t.sm.display.consoleOutput;
+  EXPECT_EQ(t.sm.dos.openFiles(), 0);
+  return waits;
+}
+
+// As the host runs it: the first screen of a big file is drawn once its first part is read
+// (and the start of the second), whatever the file's length, its title "1/2+"; the rest is
+// scanned while the program waits, and the next drawing shows the count.
+TEST(HostIdleScan, TheFirstScreenWaitsForTheFirstPartOnly) {
+  const Waits three = RunWithIdleWork(40000);
+  const Waits five = RunWithIdleWork(80000);
+  ASSERT_FALSE(three.bytesRead.empty());
+  ASSERT_FALSE(five.bytesRead.empty());
+  EXPECT_EQ(three.bytesRead.front(), five.bytesRead.front());
+  EXPECT_LT(five.bytesRead.front(), 80000 * 64);
+  EXPECT_EQ(three.titles.front(), "BIG.LOG 1/2+");
+  EXPECT_NE(three.statusRows.front().find("BIG.LOG 1/2+"), std::string::npos)
+      << three.statusRows.front();
+  // The longer file took two slices, the parts found so far counted after the first.
+  ASSERT_EQ(five.titles.size(), 3u);
+  EXPECT_EQ(five.titles[1], "BIG.LOG 1/4+");
+  EXPECT_EQ(five.titles.back(), "BIG.LOG 1/5");
+  EXPECT_NE(three.statusRows.back().find("BIG.LOG 1/3 "), std::string::npos)
+      << three.statusRows.back();
+  EXPECT_NE(five.statusRows.back().find("BIG.LOG 1/5 "), std::string::npos)
+      << five.statusRows.back();
+}
+
+struct EarlyCase {
+  const char* name;
+  const char* tail;
+  std::vector<int16_t> keys;  // 0: a wait in which the idle work runs through
+  const char* title;
+  const char* row2;
+};
+
+class EarlySteps : public HostFilesTest, public ::testing::WithParamInterface<EarlyCase> {};
+
+// Ctrl-PgDn before the scan has ended finds the parts it needs first: part 3 of three, and
+// the file after the big one; a file before it, entered once the scan has ended, counts them
+// all.
+TEST_P(EarlySteps, FindThePartsTheyNeedFirst) {
+  const EarlyCase& c = GetParam();
+  Install("C:\\BIG.LOG", WideLines(40000), c.tail);
+  sm.dos.AddFile("C:\\A.LOG", "first file\n");
+  sm.dos.AddFile("C:\\Z.LOG", "last file\n");
+  PartScanning parts(p);
+  sm.keyboard.SetIdleWork(ScanPartsWhileIdle, &parts);
+  for (int16_t key : c.keys) {
+    if (key == 0)
+      sm.keyboard.Idle();
+    else
+      sm.keyboard.Press(key);
+  }
+  sm.keyboard.Key("\x1b");
+  ASSERT_EQ(Run(), 0) << sm.display.consoleOutput;
+  EXPECT_EQ(p.documentTitle, c.title);
+  EXPECT_EQ(Row(2).substr(0, std::string(c.row2).size()), c.row2);
+  EXPECT_EQ(sm.dos.openFiles(), 0);
+}
+
+constexpr int16_t kDn = kKeyCtrlPgDn;
+constexpr int16_t kUp = kKeyCtrlPgUp;
+
+const EarlyCase kEarlyCases[] = {
+    {"SecondPart", "BIG.LOG", {kDn}, "BIG.LOG 2/3+", "line 16001 "},
+    {"LastPart", "BIG.LOG", {kDn, kDn}, "BIG.LOG 3/3", "line 32001 "},
+    {"NoFurther", "BIG.LOG", {kDn, kDn, kDn}, "BIG.LOG 3/3", "line 32001 "},
+    {"FileAfter", "*.LOG", {kDn, kDn, kDn, kDn}, "Z.LOG 5/5", "last file "},
+    {"FileBefore", "*.LOG", {kDn, 0, kUp}, "A.LOG 1/5", "first file "},
+    {"FileBeforeEarly", "*.LOG", {kDn, kUp}, "A.LOG 1/4+", "first file "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlySteps, ::testing::ValuesIn(kEarlyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The host's --last: the first file opens at its last part, and Ctrl-PgUp goes back.
 TEST_F(HostFilesTest, TheLastPartFirstWhenAsked) {
   Install("C:\\BIG.LOG", NumberedLines(40000, "\n"), "BIG.LOG");

@@ -1,6 +1,6 @@
 // Keyboard on a terminal. An idle read blocks in poll until input, a resize or the program's
-// wait limit, so a person reading costs no CPU and no wake-ups; a held Esc waits a little
-// for the rest of its sequence.
+// wait limit, so a person reading costs no CPU and no wake-ups, once the idle work (a big
+// file's scan) is done; a held Esc waits a little for the rest of its sequence.
 #include "platform/host/host_keyboard.h"
 
 #include <errno.h>
@@ -134,10 +134,13 @@ std::string HostKeyboard::ReadKey() {
       timeout = left > 0 ? left : 0;
     }
     if (timeout == 0) return "";
-    if (WaitForInput(timeout)) ReadInput();
+    // Idle work first, a slice at a time, with a look for input after each; the wait
+    // blocks once none remains.
+    const bool working = idleWork_ != nullptr && idleWork_(idleContext_);
+    if (WaitForInput(working ? 0 : timeout)) ReadInput();
     taken = TakeDecoded(key);
     if (taken == Taken::kKey) return key;
-    if (taken == Taken::kNothing && decoder_.Waiting()) continue;
+    if (taken == Taken::kNothing && (decoder_.Waiting() || working)) continue;
     return "";
   }
 }

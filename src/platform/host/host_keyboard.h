@@ -25,6 +25,14 @@ class HostKeyboard : public Keyboard {
     waitLimited_ = true;
   }
   void LiftWaitLimit() override { waitLimited_ = false; }
+  // Work done while the program waits for a key: before a read blocks, work(context) does
+  // one slice (about a millisecond) and says whether more remains; while it does, the read
+  // only looks for input between slices. The work must draw nothing: it may run under any
+  // screen.
+  void SetIdleWork(bool (*work)(void*), void* context) {
+    idleWork_ = work;
+    idleContext_ = context;
+  }
 
  private:
   bool WaitForInput(int milliseconds);
@@ -51,6 +59,8 @@ class HostKeyboard : public Keyboard {
   uint32_t waitLimit_ = 0;
   bool waitLimited_ = false;
   uint32_t drawsSeen_ = 0;  // the terminal's drawing count at the last read
+  bool (*idleWork_)(void*) = nullptr;
+  void* idleContext_ = nullptr;
 };
 
 }  // namespace kivo

@@ -101,6 +101,11 @@ ScriptedKeyboard& ScriptedKeyboard::Pause(double seconds) {
   return *this;
 }
 
+ScriptedKeyboard& ScriptedKeyboard::Idle() {
+  events_.push_back(Event{Event::IdleWork, {}});
+  return *this;
+}
+
 std::string ScriptedKeyboard::ReadKey() {
   ++polls;
   while (!events_.empty()) {
@@ -147,6 +152,10 @@ std::string ScriptedKeyboard::ReadKey() {
           clock_.now += e.seconds;
           events_.pop_front();
         }
+        return {};
+      case Event::IdleWork:
+        clock_.now += tick;
+        if (idleWork_ == nullptr || !idleWork_(idleContext_)) events_.pop_front();
         return {};
     }
   }

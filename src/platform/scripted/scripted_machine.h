@@ -92,6 +92,14 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& MouseWheel(int notches);  // negative up, positive down
   ScriptedKeyboard& Resize(int rows);         // the display's height becomes rows
   ScriptedKeyboard& Pause(double seconds);    // no key for that long
+  // A wait in which the idle work runs, a slice a poll, until none remains (as the host's
+  // keyboard does before it blocks); a plain Pause runs none.
+  ScriptedKeyboard& Idle();
+  // The work done in an Idle step: work(context) does a slice and says whether more remains.
+  void SetIdleWork(bool (*work)(void*), void* context) {
+    idleWork_ = work;
+    idleContext_ = context;
+  }
   bool Empty() const { return events_.empty(); }
   int polls = 0;
 
@@ -102,7 +110,7 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   struct Event {
-    enum Kind { KeyPress, Move, Click, PressAt, Release, Wheel, Height, Wait } kind;
+    enum Kind { KeyPress, Move, Click, PressAt, Release, Wheel, Height, Wait, IdleWork } kind;
     std::string text;
     int a = 0, b = 0, c = 0;
     double seconds = 0;
@@ -112,6 +120,8 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedDisplay& display_;
   std::deque<Event> events_;
   long idlePolls_ = 0;
+  bool (*idleWork_)(void*) = nullptr;
+  void* idleContext_ = nullptr;
 };
 
 class ScriptedShell : public Shell {
