@@ -108,6 +108,9 @@ for page in README.md docs/guide.txt docs/configqz.1; do
     status=0
     (cd "$dir" && PATH="$dir/bin:$PATH" timeout 60 bash -o pipefail -c "$command" \
       </dev/null >"$scratch/out" 2>"$scratch/err") || status=$?
+    # A reader that stops early (| head) ends the writer before it by SIGPIPE, as in any
+    # shell; the pipeline ran as written.
+    if [ "$status" -eq 141 ] && [[ $command == *'|'* ]]; then status=0; fi
     # A viewer or a document writes its text to the file that standard output is.
     viewer='^(\./build/)?kivo|^\./[^/ ]+( |$)'
     if [ "$status" -eq 0 ] && [[ $command =~ $viewer ]] && [ ! -s "$scratch/out" ]; then
