@@ -4,7 +4,6 @@
 
 #include "document/converted_copy.h"
 #include "document/named_file.h"
-#include "platform/host/host_keyboard.h"
 #include "platform/host/host_machine.h"
 #include "program/program.h"
 #include "startup/file_parts.h"
@@ -57,8 +56,7 @@ int main(int argc, char** argv) {
   // A big file's first screen waits for its first part only: the rest is scanned while the
   // program waits for a key.
   kivo::PartScanning parts(*program);
-  static_cast<kivo::HostKeyboard&>(host.machine().keyboard)
-      .SetIdleWork(kivo::ScanPartsWhileIdle, &parts);
+  host.SetIdleWork(kivo::ScanPartsWhileIdle, &parts);
   kivo::RunProgram(*program);
   host.machine().runtime.EndProgram();
 }

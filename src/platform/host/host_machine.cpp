@@ -76,4 +76,8 @@ Machine& HostMachine::machine() {
   return parts_->machine;
 }
 
+void HostMachine::SetIdleWork(bool (*work)(void*), void* context) {
+  parts_->keyboard.SetIdleWork(work, context);
+}
+
 }  // namespace kivo

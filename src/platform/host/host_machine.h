@@ -17,6 +17,8 @@ class HostMachine {
   HostMachine& operator=(const HostMachine&) = delete;
 
   Machine& machine();
+  // Work run in slices while the keyboard waits for a key (HostKeyboard::SetIdleWork).
+  void SetIdleWork(bool (*work)(void*), void* context);
 
  private:
   struct Parts;
