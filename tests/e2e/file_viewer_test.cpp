@@ -25,10 +25,6 @@ std::unique_ptr<Terminal> Start(const ScratchDir& dir, std::vector<std::string> 
   return std::make_unique<Terminal>(args, options);
 }
 
-bool StatusStartsWith(Terminal& t, const std::string& start) {
-  return t.WaitUntil([&] { return t.RowText(25).rfind(start, 0) == 0; });
-}
-
 // The files a shell makes of "kivo *.txt", in its order; Ctrl-PgDn at the last file writes
 // nothing at all (no redraw, no beep); Ctrl-PgUp goes back.
 TEST(FileViewer, CtrlPgDnAndCtrlPgUpMoveThroughTheNamedFiles) {
@@ -122,17 +118,9 @@ TEST(FileViewer, ACrFileIsViewedSearchedAndCopiedAndNeverOverwritten) {
   ASSERT_TRUE(t->WaitUntil([&] { return t->RowText(2).rfind("mac three", 0) == 0; }))
       << t->ScreenText();
   EXPECT_NE(t->RowText(25).find("Line     3:    3"), std::string::npos) << t->RowText(25);
-  t->Send(keys::Alt('c'));
-  ASSERT_TRUE(t->WaitForText("COPY <F>ile")) << t->ScreenText();
-  t->Send("f");
-  ASSERT_TRUE(t->WaitForText("Enter file name to write to?"));
-  t->Send("copy.txt\r");
+  ASSERT_NO_FATAL_FAILURE(CopyAllTo(*t, "copy.txt"));
   ASSERT_TRUE(t->WaitUntil([&] { return dir.Read("COPY.TXT") == bytes; })) << dir.Read("COPY.TXT");
-  t->Send(keys::Alt('c'));
-  ASSERT_TRUE(t->WaitForText("COPY <F>ile")) << t->ScreenText();
-  t->Send("f");
-  ASSERT_TRUE(t->WaitForText("Enter file name to write to?"));
-  t->Send("mac.txt\r");
+  ASSERT_NO_FATAL_FAILURE(CopyAllTo(*t, "mac.txt"));
   ASSERT_TRUE(t->WaitForText("Invalid file name; try Alt-C again with new name"))
       << t->ScreenText();
   t->Send("x");
@@ -150,11 +138,7 @@ TEST(FileViewer, TabsAreExpandedAndACopyKeepsThem) {
   auto t = Start(dir, {"main.c"});
   ASSERT_TRUE(StatusStartsWith(*t, "==main.c ")) << t->ScreenText();
   EXPECT_EQ(t->RowText(3).substr(0, 18), "        return 0; ");
-  t->Send(keys::Alt('c'));
-  ASSERT_TRUE(t->WaitForText("COPY <F>ile")) << t->ScreenText();
-  t->Send("f");
-  ASSERT_TRUE(t->WaitForText("Enter file name to write to?"));
-  t->Send("copy.c\r");
+  ASSERT_NO_FATAL_FAILURE(CopyAllTo(*t, "copy.c"));
   ASSERT_TRUE(t->WaitUntil([&] { return dir.Read("COPY.C") == bytes; })) << dir.Read("COPY.C");
   EndWithEsc(*t);
 }

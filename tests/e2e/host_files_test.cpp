@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "support/scratch_dir.h"
+#include "support/terminal_steps.h"
 
 namespace kivo::e2e {
 namespace {
@@ -24,18 +25,6 @@ LaunchOptions InDir(const ScratchDir& dir) {
 std::unique_ptr<Terminal> StartShell(const ScratchDir& dir, const std::string& command) {
   return std::make_unique<Terminal>(std::vector<std::string>{"/bin/sh", "-c", command},
                                     InDir(dir));
-}
-
-bool StatusStartsWith(Terminal& t, const std::string& start) {
-  return t.WaitUntil([&] { return t.RowText(25).rfind(start, 0) == 0; });
-}
-
-void EndWithEsc(Terminal& t) {
-  t.Send(keys::kEsc);
-  auto status = t.WaitExit();
-  ASSERT_TRUE(status) << t.ScreenText();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
-  EXPECT_TRUE(t.Modes().Clean()) << t.Modes().Describe();
 }
 
 // A pipe's text is viewed, and the keys come from the terminal.
@@ -60,11 +49,7 @@ TEST(HostFiles, AUtf8FileOnStandardInputIsShownAndCopiedBack) {
   ASSERT_TRUE(StatusStartsWith(*t, "==(standard input)")) << t->ScreenText();
   EXPECT_EQ(t->RowText(2).substr(0, 12), "caf\xC3\xA9 -- ok ");
   EXPECT_EQ(t->RowText(3).substr(0, 18), "\"quotes\"        x ");
-  t->Send(keys::Alt('c'));
-  ASSERT_TRUE(t->WaitForText("COPY <F>ile")) << t->ScreenText();
-  t->Send("f");
-  ASSERT_TRUE(t->WaitForText("Enter file name to write to?"));
-  t->Send("copy.txt\r");
+  ASSERT_NO_FATAL_FAILURE(CopyAllTo(*t, "copy.txt"));
   ASSERT_TRUE(t->WaitUntil([&] { return dir.Read("COPY.TXT") == bytes; })) << dir.Read("COPY.TXT");
   EndWithEsc(*t);
 }
